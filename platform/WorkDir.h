@@ -1,0 +1,25 @@
+// The program's work directory: where the fixed work files, the paper-length
+// parameters, the logs, the CD staging area and the port links live.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// $ODCZYT_HOME, else ~/.local/share/odczyt; created (mode 0700) on first use.
+std::filesystem::path WorkDirectory();
+
+// Points the work directory elsewhere (tests); an empty path returns to the
+// environment's choice.
+void SetWorkDirectoryOverride(const std::filesystem::path& dir);
+
+// Turns a Windows-style name of a fixed file in the root of drive C:
+// ("C:\\RO_File_1.txt", "C:\\KMParameter.txt") into its path in the work
+// directory. Sub-folders after the drive ("C:\\a\\b.txt") are kept.
+std::filesystem::path WorkFile(const std::string& windowsName);
+
+// A folder below the work directory ("log", "cd", "ports"), created on use.
+std::filesystem::path WorkSubdirectory(const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Prompt.h"
+#include "platform/WorkDir.h"
+
+namespace fs = std::filesystem;
+
+TEST(WorkDir, CreatedPrivateFromEnvironmentAndMapsDriveNames) {
+  const fs::path home = fs::temp_directory_path() / ("odczyt-wd-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  ::setenv("ODCZYT_HOME", (home / "w").c_str(), 1);
+  const fs::path dir = platform::WorkDirectory();
+  EXPECT_EQ(dir, home / "w");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  struct Case { const char* in; fs::path out; };
+  const Case cases[] = {
+      {"C:\\RO_File_1.txt", dir / "RO_File_1.txt"},
+      {"c:\\KMParameter.txt", dir / "KMParameter.txt"},
+      {"C:\\sub\\x.txt", dir / "sub" / "x.txt"},
+      {"work.txt", dir / "work.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::WorkFile(c.in), c.out) << c.in;
+  EXPECT_TRUE(fs::is_directory(platform::WorkSubdirectory("log")));
+  ::unsetenv("ODCZYT_HOME");
+  fs::remove_all(home);
+}
+
+TEST(Prompt, ScriptedAnswersThenSaysNoAndRecords) {
+  platform::ScriptedPrompt p;
+  p.QueueAnswer(platform::Answer::Yes);
+  EXPECT_TRUE(p.Question("a", "c"));
+  EXPECT_FALSE(p.Question("b", "c"));
+  EXPECT_EQ(p.Ask("x", "c", platform::Buttons::OkCancel), platform::Answer::Cancel);
+  p.Message("m", "c", platform::MessageKind::Error);
+  const auto e = p.Entries();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[1].text, "b");
+  EXPECT_FALSE(e[3].question);
+}
