@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Ports.h"
+
 std::string CommandLineDirectory;
 std::string CommandLinePort;
 std::string CommandLineMinutes;
@@ -63,6 +65,18 @@ std::string WithSeparator(std::string dir) {
 
 std::string ComText(int number) { return "com" + std::to_string(number); }
 
+// The COM number under which the port list knows a device path; 0 when it
+// knows none (a pseudo-terminal, a device it does not list).
+int ComNumberOfDevicePath(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return 0;
+  for (const auto& node : platform::ListSerialNodes()) {
+    std::error_code same;
+    if (std::filesystem::equivalent(node.path, path, same) && !same) return node.comNumber;
+  }
+  return 0;
+}
+
 std::string CurrentDirectory() {
   std::error_code ec;
   const auto dir = std::filesystem::current_path(ec);
@@ -99,7 +113,7 @@ void InputParamClass::Parse(const std::vector<std::string>& params,
       // A device path names the port itself; it is opened as it stands.
       portWord = p;
       portText = p;
-      portNumber = 0;
+      portNumber = ComNumberOfDevicePath(p);
       portIsPath = true;
     } else if (StartsWithNoCase(p, "COM")) {
       portWord = p;
