@@ -68,6 +68,11 @@ void PrinterModel::SetSilent(bool silent) {
   silent_ = silent;
 }
 
+void PrinterModel::SetStatusDelay(int ms) {
+  std::lock_guard lock(mutex_);
+  statusDelay_ = ms;
+}
+
 void PrinterModel::SetModel(std::string name, std::string version, int subVersion) {
   std::lock_guard lock(mutex_);
   name_ = std::move(name);
@@ -140,6 +145,7 @@ std::string PrinterModel::DailyReportReply(const PrinterDailyReport& report) {
 }
 
 void PrinterModel::AnswerStatus(Line& line) {
+  if (statusDelay_ > 0) line.Pause(statusDelay_);
   char status = static_cast<char>(passThrough_ ? kStatusPassThrough : kStatusNormal);
   line.Write(std::string_view(&status, 1));
 }

@@ -42,6 +42,9 @@ class PrinterModel : public DeviceModel {
   // --- Set-up (before or between exchanges) ---
   // A silent printer answers nothing at all.
   void SetSilent(bool silent);
+  // The status byte follows a DLE after this many milliseconds (a printer
+  // busy printing answers late).
+  void SetStatusDelay(int ms);
   // "#v": name and version joined by '/', the sub-version digit before "#R".
   void SetModel(std::string name, std::string version, int subVersion);
   // "#c": two-digit year, month, day, hour, minute.
@@ -76,6 +79,7 @@ class PrinterModel : public DeviceModel {
   mutable std::mutex mutex_;
   std::shared_ptr<DeviceModel> relay_;
   bool silent_ = false;
+  int statusDelay_ = 0;
   bool passThrough_ = false;
   bool pendingSub_ = false;
   bool inFrame_ = false;
