@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
+#include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
 
 namespace {
@@ -36,6 +37,8 @@ struct ModelEntry {
 const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives",
      [] { return std::make_shared<EchoModel>(); }},
+    {"journal", "electronic journal module with four days of journal",
+     [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
