@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
+#include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/PtyHarness.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct ModelEntry {
 const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives",
      [] { return std::make_shared<EchoModel>(); }},
+    {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
