@@ -18,6 +18,7 @@
 #include "platform/WorkDir.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/JournalModel.h"
+#include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/PtyHarness.h"
 
 namespace {
@@ -42,6 +43,7 @@ const ModelEntry kModels[] = {
      [] { return std::make_shared<sim::PrinterModel>(); }},
     {"journal", "electronic journal module with four days of journal",
      [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
+    {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
