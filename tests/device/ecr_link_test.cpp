@@ -163,4 +163,23 @@ TEST_F(EcrTest, ModeIsNotTouchedWithoutAStatusAnswer) {
   EXPECT_EQ(ecr->SavedMode(), 6);
 }
 
+std::vector<std::string> g_log;
+void CollectLog(const char* line) { g_log.emplace_back(line); }
+
+TEST_F(EcrTest, TraceShowsQueriesRepliesAndRecordErrors) {
+  OpenClean();
+  g_log.clear();
+  ecr_->SetLogCallback(&CollectLog);
+  model_->InjectFault(Fault::kBadChecksum);
+  EcrStatusRecord status;
+  EXPECT_FALSE(ecr_->ReadStatus(status));
+  ecr_->SetLogCallback(nullptr);
+  ASSERT_EQ(g_log.size(), 3u);
+  EXPECT_EQ(g_log[0], "<COM5,> > Zapytanie: 3N");
+  EXPECT_EQ(g_log[1],
+            "<COM5,> Z\xB3"
+            "a suma kontrolna.");
+  EXPECT_EQ(g_log[2].rfind("<COM5,> > Odpowied\x9F: [x1B]P3n", 0), 0u) << g_log[2];
+}
+
 }  // namespace

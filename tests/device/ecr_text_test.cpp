@@ -53,12 +53,14 @@ TEST_F(EcrTextTest, EndOfReportKeepsOrDropsThePendingLine) {
 }
 
 TEST_F(EcrTextTest, NoAnswerIsToldFromAnEmptyReport) {
-  platform::ScopedTimeScale faster(100);  // the first byte is awaited 30 s
   OpenClean();
   model_->SetReport('a', "\x1a");
   EXPECT_EQ(ecr_->ReadPeriodReport(), 0);
-  model_->InjectFault(Fault::kSilence);
-  EXPECT_EQ(ecr_->ReadPeriodReport(), -1);
+  {
+    platform::ScopedTimeScale faster(100);  // the first byte is awaited 30 s
+    model_->InjectFault(Fault::kSilence);
+    EXPECT_EQ(ecr_->ReadPeriodReport(), -1);
+  }
   EXPECT_TRUE(g_lines.empty());
   // The report ends without disturbing the reply wait of the numbered commands.
   EXPECT_EQ(ecr_->ReplyWait(), 5000);
@@ -102,7 +104,6 @@ TEST_F(EcrTextTest, DocumentCheck) {
       {Fault::kBadChecksum, 0, -1},                         // a damaged reply is no acceptance
       {Fault::kSplitReply, 0, 3},   {Fault::kSilence, 0, -1},
   };
-  platform::ScopedTimeScale faster(50);  // the verdict is awaited 15 s
   OpenClean();
   const int sequence = ecr_->SequenceNumber();
   for (const Case& c : cases) {
