@@ -10,11 +10,16 @@ namespace {
 
 int Slot(char command) {
   switch (command) {
-    case 'I': return 0;
-    case 'O': return 1;
-    case 'L': return 2;
-    case '^': return 3;
-    default: return -1;
+    case 'I':
+      return 0;
+    case 'O':
+      return 1;
+    case 'L':
+      return 2;
+    case '^':
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -314,11 +319,12 @@ void CashRegisterModel::Answer(std::string_view body, Line& line) {
   } else {
     std::string records;
     if (!reply.data.empty()) {
-      records += fault == Fault::kBadChecksum ? FrameWithBadChecksum(reply.data) : Frame(reply.data);
+      records +=
+          fault == Fault::kBadChecksum ? FrameWithBadChecksum(reply.data) : Frame(reply.data);
       if (fault != Fault::kMissingStatus) records += Frame(reply.status);
     } else {
-      records += fault == Fault::kBadChecksum ? FrameWithBadChecksum(reply.status)
-                                              : Frame(reply.status);
+      records +=
+          fault == Fault::kBadChecksum ? FrameWithBadChecksum(reply.status) : Frame(reply.status);
     }
     bytes += records;
   }

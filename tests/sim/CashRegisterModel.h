@@ -53,9 +53,9 @@ class CashRegisterModel : public DeviceModel {
   // Replaces the data part of the reply to I, O, L or ^ (hex text, or plain
   // text for ^).
   void SetReplyData(char command, std::string data);
-  void SetErrorCode(int code);      // status code of a status-only reply
-  void SetShortLength(int chars);   // hex characters kept by kShortRecord
-  void SetSplitPause(int ms);       // pause inside a split or late reply
+  void SetErrorCode(int code);     // status code of a status-only reply
+  void SetShortLength(int chars);  // hex characters kept by kShortRecord
+  void SetSplitPause(int ms);      // pause inside a split or late reply
   // The raw bytes sent for the period report ('a') and the journal buffer ('b').
   void SetReport(char letter, std::string bytes);
   // Status code the document check answers (0 accepted).
