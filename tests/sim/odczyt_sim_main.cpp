@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
 #include "tests/sim/JournalModel.h"
+#include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 
 namespace {
@@ -35,10 +36,16 @@ struct ModelEntry {
 
 // One line per model.
 const ModelEntry kModels[] = {
-    {"echo", "sends back every byte it receives",
-     [] { return std::make_shared<EchoModel>(); }},
+    {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
+    {"printer", "fiscal printer (status, clock, model, information, reports)",
+     [] { return std::make_shared<sim::PrinterModel>(); }},
     {"journal", "electronic journal module with four days of journal",
      [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
+    {"printer-ej", "fiscal printer relaying a journal module in pass-through",
+     [] {
+       return std::make_shared<sim::PrinterModel>(
+           std::make_shared<sim::JournalModel>(sim::SampleJournal()));
+     }},
 };
 
 volatile sig_atomic_t g_stop = 0;
