@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
+#include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -47,6 +48,7 @@ const ModelEntry kModels[] = {
        return std::make_shared<sim::PrinterModel>(
            std::make_shared<sim::JournalModel>(sim::SampleJournal()));
      }},
+    {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
