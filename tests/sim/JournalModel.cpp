@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "tests/sim/DlzEncoder.h"
@@ -191,6 +192,14 @@ std::string JournalModel::JobReply(const JobCommand& command) const {
 void JournalModel::Note(std::string request) { requests_.push_back(std::move(request)); }
 
 void JournalModel::Answer(std::string reply) {
+  if (config_.holdAt >= 0 && static_cast<std::size_t>(config_.holdAt) < reply.size()) {
+    held_ += reply.substr(static_cast<std::size_t>(config_.holdAt));
+    reply.resize(static_cast<std::size_t>(config_.holdAt));
+  }
+  Queue(std::move(reply));
+}
+
+void JournalModel::Queue(std::string reply) {
   if (reply.empty()) return;
   std::int64_t t = platform::Clock::MonotonicMs() + config_.answerDelayMs;
   std::size_t piece =
@@ -241,10 +250,12 @@ void JournalModel::Feed(char c) {
         state_ = State::kEsc;
       } else if (c == kEnq) {
         Note("enq");
-        Answer(std::string(1, config_.enqAnswer));
+        if (!held_.empty()) Queue(std::exchange(held_, {}));
+        if (config_.answerEnq) Queue(std::string(1, config_.enqAnswer));
       } else if (c == kCan) {
         Note("can");
         queue_.clear();
+        held_.clear();
       }
       // DLE, SUB, CR, LF and any other byte outside a request are ignored.
       return;
@@ -289,6 +300,7 @@ void JournalModel::Feed(char c) {
       if (c == kCan) {
         Note("can");
         queue_.clear();
+        held_.clear();
         state_ = State::kIdle;
         return;
       }

@@ -70,12 +70,16 @@ struct JournalConfig {
   // Replaces the whole listing (its 0x1A included) when set.
   std::optional<std::string> directoryReply;
 
-  // The byte that answers ENQ.
+  // The byte that answers ENQ; answerEnq false: ENQ goes unanswered.
   char enqAnswer = 0x06;
+  bool answerEnq = true;
   // Replies are cut into pieces of this many bytes with pauseMs clock
   // milliseconds before each piece after the first (0: one piece).
   int pieceBytes = 0;
   int pauseMs = 0;
+  // After this many bytes of a reply (0: before the first) the module stops
+  // and sends the rest only when reminded with ENQ (-1: never stops).
+  int holdAt = -1;
   // Blocks are sent without their 0xFF end (a transfer cut off).
   bool dropBlockEnd = false;
   // The module stays silent until this many clock milliseconds after a
@@ -123,6 +127,7 @@ class JournalModel : public DeviceModel {
   void Feed(char c);
   void FinishJob();
   void Answer(std::string reply);
+  void Queue(std::string reply);
   void Note(std::string request);
   void Pump(Line& line);
   const JournalFile* FindFile(int number) const;
@@ -140,6 +145,7 @@ class JournalModel : public DeviceModel {
     std::int64_t notBefore = 0;
   };
   std::deque<Piece> queue_;
+  std::string held_;  // the rest of a reply held until the next ENQ
   std::vector<std::string> requests_;
   std::vector<JobCommand> jobs_;
   std::int64_t afterFSince_ = 0;

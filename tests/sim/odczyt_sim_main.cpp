@@ -16,9 +16,9 @@
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
-#include "tests/sim/PrinterModel.h"
-#include "tests/sim/JournalModel.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/JournalModel.h"
+#include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 
 namespace {
@@ -43,6 +43,11 @@ const ModelEntry kModels[] = {
      [] { return std::make_shared<sim::PrinterModel>(); }},
     {"journal", "electronic journal module with four days of journal",
      [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
+    {"printer-ej", "fiscal printer relaying a journal module in pass-through",
+     [] {
+       return std::make_shared<sim::PrinterModel>(
+           std::make_shared<sim::JournalModel>(sim::SampleJournal()));
+     }},
     {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 
