@@ -1,4 +1,6 @@
 // The serial port against a simulated device on a pseudo-terminal.
+#include "device/Fastcom.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "device/Fastcom.h"
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
 #include "tests/sim/PtyHarness.h"
@@ -32,7 +33,9 @@ std::string Pattern(std::size_t n) {
   return s;
 }
 
-std::string Text(const iBuffer& b) { return std::string(b.Data(), static_cast<std::size_t>(b.Length())); }
+std::string Text(const iBuffer& b) {
+  return std::string(b.Data(), static_cast<std::size_t>(b.Length()));
+}
 
 iBuffer Bytes(const std::string& s) {
   iBuffer b;
@@ -56,8 +59,8 @@ class Scripted : public sim::DeviceModel {
       : request_(std::move(request)), steps_(std::move(steps)) {}
   void OnReceive(std::string_view bytes, sim::Line& line) override {
     seen_.append(bytes);
-    if (seen_.size() < request_.size() || seen_.compare(seen_.size() - request_.size(),
-                                                        request_.size(), request_) != 0) {
+    if (seen_.size() < request_.size() ||
+        seen_.compare(seen_.size() - request_.size(), request_.size(), request_) != 0) {
       return;
     }
     seen_.clear();
@@ -131,9 +134,8 @@ TEST(FastCom, SilenceEndsTheReadAndEveryByteRestartsIt) {
   // margin of this test against a loaded machine.
   platform::ScopedTimeScale slow(0.25);
   const std::string first(10, 'a'), second(10, 'b');
-  sim::PtyDevice dev(std::make_shared<Scripted>(
-                         "?", std::vector<Scripted::Step>{{first, 150}, {second, 0}}),
-                     3);
+  sim::PtyDevice dev(
+      std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{first, 150}, {second, 0}}), 3);
   FastCom port;
   ASSERT_TRUE(port.Open("COM3"));
   struct Case {
@@ -186,8 +188,7 @@ TEST(FastCom, TimeoutZeroPollsOnce) {
 TEST(FastCom, LongReplyArrivesWholeWhileTheReaderSleeps) {
   sim::TempWorkDir work;
   const std::string reply = Pattern(64 * 1024);
-  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}),
-                     5);
+  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}), 5);
   FastCom port;
   ASSERT_TRUE(port.Open("COM5"));
   iBuffer request("?");
@@ -212,8 +213,8 @@ TEST(FastCom, OnePortOneOwner) {
   ASSERT_TRUE(first.Open("COM4"));
   EXPECT_FALSE(first.Open("COM4"));  // already open: refused, stays open
   EXPECT_TRUE(first.IsOpen());
-  EXPECT_FALSE(second.Open("com4"));              // in use
-  EXPECT_FALSE(second.Open(dev.DevicePath()));    // the same device by its path
+  EXPECT_FALSE(second.Open("com4"));            // in use
+  EXPECT_FALSE(second.Open(dev.DevicePath()));  // the same device by its path
   EXPECT_FALSE(second.OpenDevice("COM4"));
   EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(roundTrip(first));
@@ -245,8 +246,12 @@ TEST(FastCom, PortNamesOpenTheirDevice) {
     std::string portName;
   };
   const Case cases[] = {
-      {"COM3", true, "COM3"},   {"com3", true, "COM3"}, {"Com3", true, "COM3"},
-      {"COM12", true, "COM12"}, {"3", false, "COM0"},   {"", false, "COM0"},
+      {"COM3", true, "COM3"},
+      {"com3", true, "COM3"},
+      {"Com3", true, "COM3"},
+      {"COM12", true, "COM12"},
+      {"3", false, "COM0"},
+      {"", false, "COM0"},
       {"COM99", false, "COM99"},  // no device behind it
       {com12.DevicePath(), true, com12.DevicePath()},
   };
@@ -267,9 +272,10 @@ TEST(FastComNames, NumbersAndNames) {
     const char* name;
     int expected;
   };
-  const Number numbers[] = {{"COM3", 3},   {"com12", 12}, {"Com3x", 3}, {"/7", 7},
-                            {".12", 12},   {"\\\\.\\COM12", 0}, {"CM5", 0}, {"COM", 0},
-                            {"3", 0},      {"", 0},       {"/", 0},     {"c3", 0},       {"USB2", 0},  {"COM99999999999", 0}};
+  const Number numbers[] = {
+      {"COM3", 3}, {"com12", 12},        {"Com3x", 3}, {"/7", 7}, {".12", 12}, {"\\\\.\\COM12", 0},
+      {"CM5", 0},  {"COM", 0},           {"3", 0},     {"", 0},   {"/", 0},    {"c3", 0},
+      {"USB2", 0}, {"COM99999999999", 0}};
   for (const auto& c : numbers) EXPECT_EQ(ComPortNumber(c.name), c.expected) << c.name;
 
   struct Made {
@@ -277,8 +283,7 @@ TEST(FastComNames, NumbersAndNames) {
     int number;
     const char* expected;
   };
-  const Made made[] = {{"COM12", 4, "COM4"}, {"USB", 2, "USB2"}, {"com", 7, "com7"},
-                       {"", 5, "5"}};
+  const Made made[] = {{"COM12", 4, "COM4"}, {"USB", 2, "USB2"}, {"com", 7, "com7"}, {"", 5, "5"}};
   for (const auto& c : made) EXPECT_EQ(MakePortName(c.prefix, c.number), c.expected);
   // Each call has its own result.
   const std::string a = MakePortName("COM1", 1), b = MakePortName("COM1", 2);
@@ -331,8 +336,7 @@ TEST(FastCom, ChunkedWriteDeliversEverything) {
 TEST(FastCom, ReadAvailableNeverWritesPastTheBuffer) {
   sim::TempWorkDir work;
   const std::string reply = Pattern(1000);
-  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}),
-                     8);
+  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}), 8);
   FastCom port;
   ASSERT_TRUE(port.Open("COM8"));
   struct Case {

@@ -34,8 +34,7 @@ struct ModelEntry {
 
 // One line per model.
 const ModelEntry kModels[] = {
-    {"echo", "sends back every byte it receives",
-     [] { return std::make_shared<EchoModel>(); }},
+    {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
