@@ -111,7 +111,9 @@ TEST(FastCom, EveryByteValuePassesUnchangedBothWaysAtEverySpeed) {
     EXPECT_EQ(Text(in), all) << baud;
     EXPECT_EQ(dev.Received(), all) << baud;
 
-    // The line really runs at the asked speed.
+    // The line really runs at the asked speed (looked at once the port is
+    // closed: an open port admits nobody else).
+    EXPECT_TRUE(port.Close());
     const int fd = ::open(dev.DevicePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     termios t{};
@@ -124,7 +126,6 @@ TEST(FastCom, EveryByteValuePassesUnchangedBothWaysAtEverySpeed) {
     EXPECT_EQ(::cfgetospeed(&t), expected);
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
-    EXPECT_TRUE(port.Close());
   }
 }
 
