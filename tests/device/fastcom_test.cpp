@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -266,6 +267,33 @@ TEST(FastCom, PortNamesOpenTheirDevice) {
   fs::create_symlink(work.Path() / "nothing", plain);
   FastCom port;
   EXPECT_FALSE(port.Open("COM20"));
+}
+
+// Sends "early" on its own once, before anybody asks.
+class Early : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view, sim::Line&) override {}
+  void OnIdle(sim::Line& line) override {
+    if (!sent) line.Write("early");
+    sent = true;
+  }
+  std::atomic<bool> sent{false};
+};
+
+// An ordinary open starts from an empty line; a probing open keeps what the
+// device sent before, so the probe can see a device that never stops.
+TEST(FastCom, OrdinaryOpenDropsEarlierBytesProbingOpenKeepsThem) {
+  sim::TempWorkDir work;
+  for (bool probing : {false, true}) {
+    auto model = std::make_shared<Early>();
+    sim::PtyDevice dev(model, 2);
+    for (int i = 0; i < 500 && !model->sent; ++i) Clock::Sleep(10);
+    FastCom port;
+    ASSERT_TRUE(probing ? port.OpenDevice("COM2") : port.Open("COM2"));
+    iBuffer in;
+    ASSERT_TRUE(port.ReadUntil(in, 100));
+    EXPECT_EQ(Text(in), probing ? "early" : "") << probing;
+  }
 }
 
 TEST(FastComNames, NumbersAndNames) {
