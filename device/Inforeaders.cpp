@@ -1,6 +1,13 @@
 #include "device/Inforeaders.h"
 
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "device/Drukarka.h"
+#include "device/Ecrclass.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -20,7 +27,241 @@ double BcdRate(std::int64_t value) {
   return d3 * 10 + d2 + d1 * 0.1 + d0 * 0.01;
 }
 
+const char* const kVatFields[7] = {"EVatA", "EVatB", "EVatC", "EVatD", "EVatE", "EVatF", "EVatG"};
+const char* const kTotFields[7] = {"ETotA", "ETotB", "ETotC", "ETotD", "ETotE", "ETotF", "ETotG"};
+
+// Missing-value texts (Windows-1250).
+const char* const kUndefined = "Nieokre\x9Clony";
+const char* const kNone = "Brak";
+const char* const kCommError = "B\xB3\xB9" "d komunikacji.";
+const char* const kRateError = "B\xB3\xB9" "d";
+const char* const kFiscalMode = "Tryb fiskalny.";
+const char* const kTrainingMode = "Tryb szkoleniowy.";
+const char* const kFirstReportPending = "Pocz\xB9tek";
+
+// "%0.2f" without the locale's decimal separator.
+std::string TwoDecimals(double value) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  return r.ec == std::errc() ? std::string(text, r.ptr) : std::string("0.00");
+}
+
+std::string Narrow(const wchar_t* text, int count) {
+  std::vector<char> out(static_cast<std::size_t>(count) + 1, '\0');
+  NarrowCopyN(out.data(), text, count);
+  return std::string(out.data());
+}
+
+// The ';'-ended parts of a list answer; a list without seven parts gets empty
+// ones for the rest.
+std::vector<std::string> SevenParts(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (parts.size() < 7) {
+    const std::size_t end = text.find(';', start);
+    if (end == std::string::npos) {
+      parts.push_back(text.substr(std::min(start, text.size())));
+      start = text.size();
+    } else {
+      parts.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  return parts;
+}
+
+// Asks the printer field by field. Once one question went unanswered the
+// printer is taken for gone: no more questions, and every later field shows
+// its missing-value text (one time-out, not one per field).
+class PrinterPanel {
+ public:
+  PrinterPanel(DeviceInfoFields& form, DrukarkaClass& printer, bool reachable)
+      : form_(form), printer_(printer), answering_(reachable) {}
+
+  // One field: the answer, or its missing-value text when it is empty.
+  template <class Ask>
+  void Field(const char* name, Ask ask, const char* missing) {
+    if (!form_.HasField(name)) return;
+    const std::string answer = Question(ask);
+    if (answer.empty()) {
+      Missing(name, missing);
+    } else {
+      form_.SetField(name, answer);
+    }
+  }
+
+  void Mode() {
+    const char* name = "EFiskalny";
+    if (!form_.HasField(name)) return;
+    const std::string answer = Question([&] { return printer_.ReadInfo(0, 1); });
+    if (!answer.empty() && answer[0] == '0') {
+      form_.SetField(name, kTrainingMode);
+    } else if (!answer.empty() && answer[0] == '1') {
+      form_.SetField(name, kFiscalMode);
+    } else {
+      Missing(name, kCommError);
+    }
+  }
+
+  // Seven ';'-ended values into name + 'A' .. 'G'; asked even when the
+  // window shows none of them.
+  template <class Ask>
+  void List(const char* const names[7], Ask ask, bool rates) {
+    const std::string answer = Question(ask);
+    const bool good = answer.size() >= 5;
+    if (!good) answering_ = false;
+    const std::vector<std::string> parts = SevenParts(answer);
+    for (int i = 0; i < 7; ++i) {
+      if (!form_.HasField(names[i])) continue;
+      if (!good) {
+        Missing(names[i], kRateError);
+        continue;
+      }
+      std::string part = parts[static_cast<std::size_t>(i)];
+      if (rates && part == "-1") part = "nakt";
+      form_.SetField(names[i], part);
+    }
+  }
+
+  void FirstDailyReport() {
+    const char* name = "EDataPierwszegoRD";
+    if (!form_.HasField(name)) return;
+    if (!answering_) {
+      form_.SetField(name, kNone);
+      return;
+    }
+    form_.SetField(name, kFirstReportPending);
+    std::string date;
+    for (int attempt = 0; attempt < 3 && date.empty(); ++attempt) {
+      const int status = printer_.ReadDailyReportDate(1);
+      platform::Clock::Sleep(100);
+      if (status == kReportOk) date = ReportDateText;
+      // Not sent, or nothing usable came within the reader's long wait:
+      // asking again would only wait again.
+      if (status == kReportNotSent || status == kReportBadReply) break;
+    }
+    // The first daily report's date does not count against the printer: a
+    // new printer has none yet.
+    form_.SetField(name, date.empty() ? kNone : date);
+  }
+
+  int Result() const { return missing_ == 0 ? 1 : -missing_; }
+
+ private:
+  template <class Ask>
+  std::string Question(Ask ask) {
+    if (!answering_) return {};
+    platform::Clock::Sleep(100);
+    const char* answer = ask();
+    std::string text = answer ? answer : "";
+    if (text.empty()) answering_ = false;
+    return text;
+  }
+
+  void Missing(const char* name, const char* text) {
+    form_.SetField(name, text);
+    ++missing_;
+  }
+
+  DeviceInfoFields& form_;
+  DrukarkaClass& printer_;
+  bool answering_;
+  int missing_ = 0;
+};
+
 }  // namespace
+
+int ReadPrinterInfo(DeviceInfoFields* form, const char* portName, int baud) {
+  if (form == nullptr) return portName && *portName ? 1 : -1;
+  DrukarkaClass printer;
+  bool reachable = false;
+  if (portName != nullptr && *portName != '\0') {
+    printer.SetPort(portName, baud);
+    reachable = printer.Open();
+  }
+  PrinterPanel panel(*form, printer, reachable);
+  panel.Field("ETypDrukarki", [&] { return printer.ReadModel(1); }, kUndefined);
+  panel.Field("EWersjaSoftu", [&] { return printer.ReadModel(2); }, kUndefined);
+  panel.Mode();
+  panel.Field("EIloscZerowan", [&] { return printer.ReadInfo(0, 4); }, kNone);
+  panel.Field("EOstatniZapis", [&] { return printer.ReadInfo(0, 5); }, kNone);
+  panel.List(kVatFields, [&] { return printer.ReadInfo(23, 6); }, true);
+  panel.List(kTotFields, [&] { return printer.ReadInfo(23, 8); }, false);
+  panel.Field("ENumerPF", [&] { return printer.ReadInfo(0, 10); }, kNone);
+  panel.Field("ECzasDrukarki", [&] { return printer.ReadClock(); }, kNone);
+  panel.FirstDailyReport();
+  printer.Close();
+  return panel.Result();
+}
+
+int ReadCashRegisterInfo(ECRClass* cashRegister, DeviceInfoFields* form) {
+  if (cashRegister == nullptr || cashRegister->PortName().empty()) return -1;
+  EcrIdentRecord ident;
+  EcrStatusRecord status;
+  double rates[7] = {};
+  std::uint16_t clock[6] = {};
+  EcrInfoRecord info;
+  bool identOk = false, statusOk = false, ratesOk = false, clockOk = false, infoOk = false;
+  if (cashRegister->Open()) {
+    identOk = cashRegister->ReadIdent(ident);
+    statusOk = cashRegister->ReadStatus(status);
+    ratesOk = cashRegister->ReadRates(rates);
+    clockOk = cashRegister->ReadClock(clock);
+    infoOk = cashRegister->ReadInfo(info);
+  }
+  cashRegister->Close();
+  const int result = identOk && statusOk && ratesOk && clockOk && infoOk ? 1 : 0;
+  if (form == nullptr) return result;
+
+  auto set = [&](const char* name, const std::string& text) {
+    if (form->HasField(name)) form->SetField(name, text);
+  };
+  if (identOk && ident.secondNumber != 0) {
+    set("ETypDrukarki", Narrow(ident.name, 30) + " " + std::to_string(ident.secondNumber) +
+                            " Nr. seryjny " + Narrow(ident.serial, 20));
+  } else {
+    set("ETypDrukarki", kUndefined);
+  }
+  if (identOk && ident.firstNumber != 0) {
+    set("EWersjaSoftu", "Wersja " + std::to_string(ident.secondNumber) + "." +
+                            std::to_string(ident.firstNumber));
+  } else {
+    set("EWersjaSoftu", kUndefined);
+  }
+  set("ENumerPF", identOk ? Narrow(ident.fourthPart, 20) : std::string(kNone));
+  if (!statusOk) {
+    set("EFiskalny", kCommError);
+  } else if (status.fiscalFlag == 0) {
+    set("EFiskalny", kTrainingMode);
+  } else if (status.fiscalFlag == 1) {
+    set("EFiskalny", kFiscalMode);
+  }
+  set("EOstatniZapis", statusOk ? Narrow(status.date, 15) : std::string(kNone));
+  for (int i = 0; i < 7; ++i) {
+    std::string text = kRateError;
+    if (ratesOk) {
+      const double r = rates[i];
+      if (r >= -1.1 && r <= -0.9) {
+        text = "nakt";
+      } else if (r >= -2.1 && r <= -1.9) {
+        text = "zw";
+      } else {
+        text = TwoDecimals(r);
+      }
+    }
+    set(kVatFields[i], text);
+    set(kTotFields[i], infoOk ? TwoDecimals(info.amounts[i]) : std::string(kNone));
+  }
+  if (clockOk) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d", clock[0], clock[1], clock[2],
+                  clock[3], clock[4]);
+    set("ECzasDrukarki", text);
+  } else {
+    set("ECzasDrukarki", kNone);
+  }
+  return result;
+}
 
 std::int64_t DailyRecordDecoder::ReadHexLE(int digits) {
   std::uint64_t value = 0;
