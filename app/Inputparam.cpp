@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "device/Usbclass.h"
 #include "platform/Ports.h"
 
 std::string CommandLineDirectory;
@@ -235,4 +236,18 @@ bool ApplyCommandLine(const InputParamClass& params) {
   return !params.parametersGiven;
 }
 
-std::vector<CommandLinePortRecord> ScanPortsForCommandLine() { return {}; }
+std::vector<CommandLinePortRecord> ScanPortsForCommandLine() {
+  // A scan of its own: ports present now, with a COM number only. A scan
+  // that fails leaves what it found, handled like a scan without matches.
+  UsbClass scan;
+  scan.allDeviceClasses = false;
+  scan.comNumberOnly = true;
+  scan.Scan();
+  std::vector<CommandLinePortRecord> records;
+  for (int i = 0; i < scan.Count(); ++i) {
+    const KolvarPortsType* r = scan.At(i);
+    if (r == nullptr || r->comNumber == 0) continue;
+    records.push_back({r->comNumber, r->typeCode, r->systemNumber});
+  }
+  return records;
+}
