@@ -33,7 +33,7 @@ int Count(const std::vector<std::string>& v, const std::string& what) {
 class KolvarCopyTest : public ::testing::Test {
  protected:
   // Device waits of 10 to 30 s run in well under a second.
-  platform::ScopedTimeScale fast_{50};
+  platform::ScopedTimeScale fast_{10};
   sim::TempWorkDir work_;
 
   struct Rig {
