@@ -396,7 +396,13 @@ QtPrompt::QtPrompt(QWidget* parent) : parent_(parent), gate_(std::make_shared<Ga
 
 QtPrompt::~QtPrompt() { Shutdown(); }
 
-void QtPrompt::Shutdown() { gate_->Close(); }
+void QtPrompt::Shutdown() {
+  gate_->Close();
+  if (!OnGuiThread()) return;
+  for (auto& box : *open_) {
+    if (auto* b = qobject_cast<QMessageBox*>(box.data())) b->done(QMessageBox::Cancel);
+  }
+}
 
 void QtPrompt::DoMessage(const std::string& text, const std::string& caption,
                          platform::MessageKind kind) {
@@ -407,12 +413,17 @@ platform::Answer QtPrompt::DoAsk(const std::string& text, const std::string& cap
                                  platform::Buttons buttons, platform::MessageKind kind) {
   const platform::Answer fallback = UnattendedAnswer(buttons);
   QPointer<QWidget> parent = parent_;
+  std::shared_ptr<Gate> gate = gate_;
+  auto open = open_;
   return CallOnGui<platform::Answer>(
       gate_,
-      [parent, text, caption, buttons, kind] {
+      [open, gate, parent, text, caption, buttons, kind, fallback] {
         QMessageBox box(IconOf(kind), Qs(caption), BoxText(text), ButtonsOf(buttons),
                         parent.data());
-        return AnswerOf(box.exec());
+        open->emplace_back(&box);
+        const int button = box.exec();
+        open->pop_back();
+        return gate->closing ? fallback : AnswerOf(button);
       },
       fallback);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
@@ -127,7 +128,8 @@ class QtPrompt : public platform::UserPrompt {
  public:
   explicit QtPrompt(QWidget* parent);
   ~QtPrompt() override;
-  // From now on questions get the unattended answer and messages are dropped.
+  // From now on questions get the unattended answer and messages are
+  // dropped; a box still open is closed (its question gets that answer too).
   void Shutdown();
 
  protected:
@@ -139,6 +141,10 @@ class QtPrompt : public platform::UserPrompt {
  private:
   QPointer<QWidget> parent_;
   std::shared_ptr<Gate> gate_;
+  // The boxes open now (user-interface thread only; nested when a box's own
+  // event loop runs the next question).
+  std::shared_ptr<std::vector<QPointer<QWidget>>> open_ =
+      std::make_shared<std::vector<QPointer<QWidget>>>();
 };
 
 // The answer a question gets when nobody can answer it.
