@@ -589,6 +589,10 @@ void TTakroForm::EndJobs() {
 bool TTakroForm::StartJob(WorkerFunction worker,
                           const std::function<void(PrinterRDORepType&)>& fill) {
   if (closed_ || !job_) return false;
+  if (deviceSearchRunning_) {
+    Message(text::kSearchRunning);
+    return false;
+  }
   if (!jobThread_.Start(job_.get(), worker, [this, &fill](PrinterRDORepType& job) {
         job.owner = bridge_.get();
         if (fill) fill(job);
@@ -601,6 +605,10 @@ bool TTakroForm::StartJob(WorkerFunction worker,
 
 bool TTakroForm::StartArchiving(const std::function<void(PrinterRDORepType&)>& fill) {
   if (closed_ || !job_) return false;
+  if (deviceSearchRunning_) {
+    Message(text::kSearchRunning);
+    return false;
+  }
   if (job_->busy) {
     Message(text::kJobBusy);
     return false;
@@ -911,7 +919,7 @@ bool TTakroForm::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
     if (enter && watched == EComboCom) {
-      ComboComChange();
+      EComboComKeyDown(13);
       return true;
     }
   }

@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class MainDevices;
+class DeviceSearchLink;
 
 namespace app {
 class QtWindowBridge;
@@ -73,6 +74,14 @@ class TTakroForm : public QMainWindow {
   void ComboComChange();
   void Button1Click();
   void KEviaDrClick();
+  void EComboComKeyDown(int key);
+  // Identifies the device on the chosen port, reads its information into the
+  // panel and switches the layout; returns the device kind found. The window
+  // keeps handling its events meanwhile.
+  int SearchDevice();
+  int DeviceKindFound() const { return deviceKindFound_; }
+  bool CopyDevice() const { return copyDevice_; }
+  bool DeviceSearchRunning() const { return deviceSearchRunning_; }
   // Dispatch of the chosen operation (filled in by the dispatch part).
   void WykonajClick();
   // Refresh timer and unattended watchdog.
@@ -117,6 +126,8 @@ class TTakroForm : public QMainWindow {
   void CloseIfShowing(QWidget* w);
   void ShowField(QWidget* w, bool shown);
   void Message(const char* text);
+  int SearchOnWorker(DeviceSearchLink& link, const std::string& lastPrinterPort,
+                     int lastPrinterSpeed);
 
  public:
   // --- Controls, named as the window's components ---

@@ -22,6 +22,7 @@ inline constexpr const char* kHintSeek = "Przeszukuje komputer w celu znalezieni
 inline constexpr const char* kHintList = "G\xB3\xF3wne okno programu z danymi.";
 inline constexpr const char* kArchBusy = "Pr\xF3" "ba otwarcia okna archiwizacji\rprzy w\xB3" "aczonym w\xB9tku wyszukiwania.";
 inline constexpr const char* kArchOnlyOne = "Mo\xBF" "e by\xE6 otwarte tylko jedno okno obs\xB3ugi";
+inline constexpr const char* kSearchRunning = "Wywo\xB3" "anie ponowne procedury przeszukuj\xB9" "cej drukarki.";
 inline constexpr const char* kJobBusy = "Pr\xF3" "ba otwarcia juz otwartego w\xB9tku.";
 inline constexpr const char* kAbortAsk = "Czy jeste\x9C pewny przerwania odczytu?\nDrukarka - Wszystkie dane zostan\xB9 skasowane.\nPozosta\xB3" "e opcje - Dane odczytane i prezentowane w oknie s\xB9 dost\xEApne.";
 inline constexpr const char* kAbortCaption = "Ostrze\xBF" "enie o dzia\xB3" "aj\xB9" "cym w\xB9tku.";

@@ -193,6 +193,7 @@ TEST_F(WindowJobTest, SecondStartIsRefusedWithAMessage) {
 TEST_F(WindowJobTest, ThrowingWorkerLeavesTheWindowUsable) {
   TTakroForm w(false);
   w.show();
+  prompt.ClearEntries();  // what the first show's device search said
   ASSERT_TRUE(w.StartJob(&ThrowingWorker));
   ASSERT_TRUE(WaitIdle(w.Job()));
   EXPECT_EQ(w.Job().result, kJobFailed);
@@ -246,7 +247,13 @@ TEST_F(WindowJobTest, ClosingDuringAJobEndsItCleanly) {
   // the user, and the close must release it.
   platform::SetPrompt(nullptr);
   auto* w = new TTakroForm(true);
+  // The first show's port list and device search find nothing here; what
+  // they say goes to a scripted prompt, not to boxes nobody answers.
+  platform::UserPrompt* own = &platform::Prompt();
+  platform::ScriptedPrompt quiet;
+  platform::SetPrompt(&quiet);
   w->show();
+  platform::SetPrompt(own);
   g_rows = 0;
   ASSERT_TRUE(w->StartJob(&ChattyWorker));
   // The worker's first question opens a box that nobody answers; the window

@@ -32,6 +32,7 @@ class MainWindowTest : public ::testing::Test {
     KopiaElektronicznaForm = copy.get();
     w = std::make_unique<TTakroForm>(false);
     w->show();  // first show: no device found, the printer layout
+    prompt.ClearEntries();  // what the first show's search said
   }
   void TearDown() override {
     w.reset();
@@ -381,7 +382,9 @@ TEST_F(MainWindowTest, ReapplyingLayoutKeepsFieldsButEmptiesList) {
   other.LayoutCopyMode();
   other.ETypDrukarki->setText("QM-7 EJ");
   other.ListBox->addItem("row");
-  other.show();  // first show re-applies mode 2
+  other.Job().busy = true;  // keeps the first show's device search from changing the layout
+  other.show();             // first show re-applies mode 2
+  other.Job().busy = false;
   EXPECT_EQ(other.LayoutMode(), 2);
   EXPECT_EQ(other.ETypDrukarki->text(), "QM-7 EJ");
   EXPECT_EQ(other.ListBox->count(), 0);
