@@ -529,12 +529,13 @@ int TTakroForm::SearchOnWorker(DeviceSearchLink& link, const std::string& lastPr
     if (link.Ask(kCopyFound, kCopyFoundCaption)) {
       link.Do([self, viaPrinter, speed] {
         self->copyDevice_ = true;
-        self->AktualnyCom->setText(viaPrinter ? Qs(SpeedText(speed)) : QString("USB  "));
         if (Showing(KopiaElektronicznaForm)) {
           KopiaElektronicznaForm->close();
           platform::Clock::Sleep(100);
         }
         self->LayoutCopyMode();
+        // After the layout, which empties it: how the module is reached.
+        self->AktualnyCom->setText(viaPrinter ? Qs(SpeedText(speed)) : QString("USB  "));
         if (KopiaElektronicznaForm != nullptr) KopiaElektronicznaForm->show();
       });
     } else {
@@ -560,12 +561,12 @@ int TTakroForm::SearchOnWorker(DeviceSearchLink& link, const std::string& lastPr
     if (link.Ask(kEcrFound, kEcrFoundCaption)) {
       link.Do([self, ecr] {
         self->copyDevice_ = false;
-        self->AktualnyCom->setText("USB  ");
         if (Showing(KopiaElektronicznaForm)) {
           KopiaElektronicznaForm->close();
           platform::Clock::Sleep(100);
         }
         self->LayoutCashRegisterMode();
+        self->AktualnyCom->setText("USB  ");
         self->job_->owner = self->Bridge();
         self->job_->cashRegister = ecr;
       });
@@ -575,7 +576,13 @@ int TTakroForm::SearchOnWorker(DeviceSearchLink& link, const std::string& lastPr
       kind = 0;
     }
   } else if (kind != 1 && !module) {
-    if (viaPrinter) leave(port, speed);
+    if (viaPrinter) {
+      leave(port, speed);
+    } else if (keViaDr()) {
+      // The probe through the printer asked it into pass-through; with no
+      // copy found there it goes back to printing.
+      LeavePassThrough(port, speed > 0 ? speed : 9600);
+    }
     link.Do([self] {
       self->LayoutPrinterMode();
       self->CloseIfShowing(PowitalneGlbForm);
