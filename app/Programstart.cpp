@@ -1,0 +1,253 @@
+#include "app/Programstart.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/Forms.h"
+#include "app/Inputparam.h"
+#include "app/Qtbridge.h"
+#include "app/Takro_main.h"
+#include "app/Textedge.h"
+#include "app/Texts.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/UiBridge.h"
+
+namespace {
+
+std::atomic<bool> g_unattendedSucceeded{false};
+std::atomic<bool> g_lastResortShown{false};
+// The signal that asked the program to end (0: none).
+volatile sig_atomic_t g_signal = 0;
+int g_signalPipe[2] = {-1, -1};
+
+// How long an interrupted run waits for its job to stop by itself.
+constexpr int kSignalGraceMs = 60000;
+
+void WriteLine(const QString& text) {
+  QString t = text;
+  t.replace(QChar('\r'), QChar(' '));
+  t.replace(QChar('\n'), QChar(' '));
+  const QByteArray line = "odczyt: " + t.simplified().toUtf8() + "\n";
+  std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+  std::fflush(stderr);
+}
+
+// The last resort: an error nobody else handled.
+void ShowLastResort(const char* what) {
+  g_lastResortShown = true;
+  const QString text = QString::fromLocal8Bit(what ? what : "");
+  if (UnattendedMode) {
+    WriteLine(QStringLiteral("b\u0142\u0105d: ") + text);
+    return;
+  }
+  QMessageBox::critical(nullptr, app::Qs(app::text::kAppTitle), text);
+}
+
+// Errors thrown by an event handler are shown and the program goes on.
+class OdczytApplication : public QApplication {
+ public:
+  OdczytApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      ShowLastResort(e.what());
+    } catch (...) {
+      ShowLastResort("");
+    }
+    return false;
+  }
+};
+
+// Unattended: nothing is shown and nothing waits for an answer; every text
+// goes to stderr as one line and every question gets the unattended answer.
+class UnattendedPrompt : public platform::UserPrompt {
+ protected:
+  void DoMessage(const std::string& text, const std::string& caption,
+                 platform::MessageKind) override {
+    WriteLine(app::Qs(caption) + ": " + app::Qs(text));
+  }
+  platform::Answer DoAsk(const std::string& text, const std::string& caption,
+                         platform::Buttons buttons, platform::MessageKind) override {
+    WriteLine(app::Qs(caption) + ": " + app::Qs(text));
+    return app::UnattendedAnswer(buttons);
+  }
+};
+
+void OnSignal(int signo) {
+  if (g_signal == 0) g_signal = signo;
+  const unsigned char byte = static_cast<unsigned char>(signo);
+  if (g_signalPipe[1] >= 0) {
+    const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    (void)n;
+  }
+}
+
+// SIGINT and SIGTERM reach the event loop through a socket pair: the job is
+// asked to stop, and the main window closes once it has (or after a grace
+// period); a second signal closes at once.
+class SignalWatch {
+ public:
+  SignalWatch() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+    ::fcntl(g_signalPipe[1], F_SETFL, ::fcntl(g_signalPipe[1], F_GETFL) | O_NONBLOCK);
+    notifier_ = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnSignalArrived(); });
+    struct sigaction sa {};
+    sa.sa_handler = &OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+  }
+  ~SignalWatch() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    notifier_.reset();
+    for (int& fd : g_signalPipe) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  }
+
+ private:
+  void OnSignalArrived() {
+    unsigned char buf[16];
+    const ssize_t n = ::read(g_signalPipe[0], buf, sizeof buf);
+    if (n <= 0 || TakroForm == nullptr) return;
+    signals_ += static_cast<int>(n);
+    TakroForm->Job().abort = true;
+    if (signals_ > 1) {
+      TakroForm->close();
+      return;
+    }
+    if (UnattendedMode) WriteLine(QStringLiteral("przerwano sygna\u0142em, ko\u0144czenie pracy"));
+    started_ = platform::Clock::MonotonicMs();
+    poll_.setInterval(100);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      if (TakroForm == nullptr) return;
+      if (!TakroForm->Job().busy ||
+          platform::Clock::MonotonicMs() - started_ > kSignalGraceMs) {
+        poll_.stop();
+        TakroForm->close();
+      }
+    });
+    poll_.start();
+  }
+
+  std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer poll_;
+  int signals_ = 0;
+  std::int64_t started_ = 0;
+};
+
+void Pump() {
+  if (app::OnGuiThread()) QCoreApplication::processEvents();
+}
+
+const char* LayoutName(int mode) {
+  switch (mode) {
+    case 1:
+      return "drukarka fiskalna";
+    case 2:
+      return "Kopia Elektroniczna";
+    case 3:
+      return "archiwum";
+    case 4:
+      return "kasa rejestruj\xB9" "ca";
+    default:
+      return "brak";
+  }
+}
+
+int ExitStatus(int loopStatus) {
+  if (g_signal != 0) return 128 + g_signal;
+  if (g_lastResortShown) return 70;
+  if (UnattendedMode) return g_unattendedSucceeded ? 0 : 1;
+  return loopStatus;
+}
+
+}  // namespace
+
+void ReportUnattendedResult(bool succeeded) { g_unattendedSucceeded = succeeded; }
+bool UnattendedWorkSucceeded() { return g_unattendedSucceeded; }
+
+bool AllFormsCreated() {
+  const bool attention =
+      UnattendedMode || QGuiApplication::applicationState() == Qt::ApplicationActive;
+  return attention && TakroForm != nullptr && PowitalneGlbForm != nullptr &&
+         ArchiwizacjaForm != nullptr && InfoCD != nullptr && DocumentControl_Form != nullptr &&
+         KopiaElektronicznaForm != nullptr && LicencjaForm != nullptr;
+}
+
+int RunProgram(int argc, char** argv) {
+  OdczytApplication application(argc, argv);
+  // The parameters as left once the toolkit took its own options out.
+  SetProcessArguments(argc, argv);
+  QApplication::setApplicationName(app::Qs(app::text::kAppTitle));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // The command line decides before any window exists: parameters without a
+  // usable port end the program here, saying why.
+  {
+    InputParamClass params;
+    if (!ApplyCommandLine(params)) {
+      std::fprintf(stderr, "%s\n", params.reason.c_str());
+      return 2;
+    }
+  }
+
+  int loopStatus = 0;
+  UnattendedPrompt quiet;
+  SignalWatch signalWatch;
+  platform::SetEventPump(&Pump);
+  try {
+    CreateProgramWindows();
+    if (UnattendedMode) {
+      platform::SetPrompt(&quiet);
+      const bool through = CommandLineViaPrinter == 1;
+      TakroForm->KEviaDr->setChecked(through);
+      TakroForm->Job().viaPrinter = through;
+    }
+    // A signal that came while the windows were built ends the program
+    // here: a quit asked before the event loop runs would be lost.
+    if (g_signal == 0) {
+      // The main window shows itself from the running loop (the welcome
+      // window will do it once it is there); its first show searches for the
+      // device.
+      QTimer::singleShot(0, [] {
+        if (TakroForm == nullptr) return;
+        TakroForm->show();
+        if (UnattendedMode)
+          WriteLine(QStringLiteral("okno g\u0142\u00f3wne: ") +
+                    app::Qs(LayoutName(TakroForm->LayoutMode())));
+      });
+      loopStatus = QApplication::exec();
+    }
+  } catch (const std::exception& e) {
+    ShowLastResort(e.what());
+  } catch (...) {
+    ShowLastResort("");
+  }
+  DestroyProgramWindows();
+  platform::SetPrompt(nullptr);
+  platform::SetEventPump(nullptr);
+  return ExitStatus(loopStatus);
+}

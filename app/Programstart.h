@@ -1,0 +1,20 @@
+// The program's start and end: the command line before any window, the
+// windows in their order, the event loop, the last-resort error display,
+// the signals that end a run, and the exit status.
+#pragma once
+
+// The whole program (main() calls it). Exit status: 2 when the parameters
+// name no usable port (nothing is shown), 128 + the signal's number after
+// SIGINT or SIGTERM, and for an unattended run 0 only when its work
+// succeeded; an error that reached the last-resort display gives 70.
+int RunProgram(int argc, char** argv);
+
+// True once the program holds the user's attention (an unattended run does
+// not wait for that) and the main, welcome, archive, CD-information,
+// document-control, electronic-copy and about windows all exist.
+bool AllFormsCreated();
+
+// The unattended run's work reports its outcome here; until it does, the
+// run counts as failed.
+void ReportUnattendedResult(bool succeeded);
+bool UnattendedWorkSucceeded();
