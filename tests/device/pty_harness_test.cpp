@@ -102,6 +102,27 @@ TEST(PtyHarness, PacedRepliesTakeAtLeastTheirLineTime) {
   ::close(fd);
 }
 
+// A model that sends on its own, from the idle calls.
+class Ticker : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view, sim::Line&) override {}
+  void OnIdle(sim::Line& line) override {
+    if (ticks_ < 5) line.Write(std::string(1, static_cast<char>('0' + ticks_++)));
+  }
+
+ private:
+  int ticks_ = 0;
+};
+
+TEST(PtyHarness, IdleCallsLetAModelSendOnItsOwn) {
+  sim::TempWorkDir work;
+  sim::PtyDevice dev(std::make_shared<Ticker>(), 2);
+  const int fd = OpenRaw(work.Path() / "ports" / "com2");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(ReadFor(fd, 5, 5000), "01234");
+  ::close(fd);
+}
+
 TEST(PtyHarness, TempWorkDirIsTheWorkDirectoryAndGoesAway) {
   fs::path kept;
   {

@@ -35,8 +35,7 @@ struct ModelEntry {
 
 // One line per model.
 const ModelEntry kModels[] = {
-    {"echo", "sends back every byte it receives",
-     [] { return std::make_shared<EchoModel>(); }},
+    {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
     {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 
