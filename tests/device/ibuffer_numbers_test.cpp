@@ -247,15 +247,25 @@ std::string PolishNumericLocale() {
       return name;
     }
   }
+  // Not installed: build one into a private directory (no root needed). It is
+  // built before the first look there, as the C library remembers a failed
+  // look-up.
   const std::string dir = "/tmp/odczyt-locale-" + std::to_string(getuid());
-  const std::string command = "mkdir -p " + dir + " && localedef -i pl_PL -f UTF-8 " + dir +
-                              "/pl_PL.UTF-8 >/dev/null 2>&1";
-  if (access((dir + "/pl_PL.UTF-8").c_str(), F_OK) != 0 && std::system(command.c_str()) != 0 &&
-      access((dir + "/pl_PL.UTF-8/LC_NUMERIC").c_str(), F_OK) != 0) {
-    return std::string();
+  const std::string numeric = dir + "/pl_PL.UTF-8/LC_NUMERIC";
+  if (access(numeric.c_str(), R_OK) != 0) {
+    const std::string command = "mkdir -p " + dir + " && localedef -i pl_PL -f UTF-8 " + dir +
+                                "/pl_PL.UTF-8 >/dev/null 2>&1";
+    // localedef may warn (non-zero) and still write the locale: the file
+    // decides.
+    const int status = std::system(command.c_str());
+    static_cast<void>(status);
+    if (access(numeric.c_str(), R_OK) != 0) return std::string();
   }
   setenv("LOCPATH", dir.c_str(), 1);
-  if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr) return std::string();
+  if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr) {
+    unsetenv("LOCPATH");
+    return std::string();
+  }
   std::setlocale(LC_NUMERIC, "C");
   return "pl_PL.UTF-8";
 }
