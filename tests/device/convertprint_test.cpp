@@ -122,11 +122,11 @@ TEST_F(ConvertPrintFile, BlankRunsAndMarks) {
     std::string expected;
   } cases[] = {
       {std::string("a\x08 b\r"), "ab\n"},        // n = 32: no blanks
-      {std::string("a\x08\x10" "b\r"), "ab\n"},  // n below 32: none either
+      {std::string("a\x08\x10\x62\r"), "ab\n"},  // n below 32: none either
       {std::string("a\x08!b\r"), "a b\n"},       // n = 33: one blank
       {std::string("a\x08"), "a"},               // a run cut off at the end of the file
       // Mode marks and a NUL are copied; nothing after them is lost.
-      {std::string("\x01" "a\0b\x0C\r", 6), std::string("\x01" "a\0b\x0C\n", 6)},
+      {std::string("\x01\x61\0b\x0C\r", 6), std::string("\x01\x61\0b\x0C\n", 6)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Convert(c.source, 0, 2), c.expected) << ::testing::PrintToString(c.source);

@@ -70,7 +70,8 @@ TEST_F(IBufferFiles, LargeFileLoadsWhole) {
 
 TEST_F(IBufferFiles, MissingOrEmptyFileGivesFalseAndEmptyBuffer) {
   Write(PathOf("empty"), "");
-  for (const std::string& path : {PathOf("missing"), PathOf("empty"), dir_.string(), std::string()}) {
+  for (const std::string& path :
+       {PathOf("missing"), PathOf("empty"), dir_.string(), std::string()}) {
     iBuffer b("leftover");
     EXPECT_FALSE(b.LoadFromFile(path)) << path;
     EXPECT_EQ(b.Length(), 0) << path;
@@ -95,10 +96,10 @@ TEST_F(IBufferFiles, PathsAreUsedAsGivenExceptSurroundingQuotes) {
     bool opens;
     const char* content;
   } cases[] = {
-      {plain, true, "P"},                 // absolute path: nothing dropped
-      {"\"" + plain + "\"", true, "P"},   // one pair of quotes removed
-      {"\"" + plain, false, ""},          // an unpaired quote is part of the name
-      {" " + plain, false, ""},           // so is a leading blank
+      {plain, true, "P"},                // absolute path: nothing dropped
+      {"\"" + plain + "\"", true, "P"},  // one pair of quotes removed
+      {"\"" + plain, false, ""},         // an unpaired quote is part of the name
+      {" " + plain, false, ""},          // so is a leading blank
       {polish, true, "Z"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // The Polish letter table, the one-character converters, coding detection and
 // the code-page members of the byte buffer.
+#include "device/Polish.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -10,12 +12,11 @@
 
 #include "device/Convertcodepagesk.h"
 #include "device/Ibuffer.h"
-#include "device/Polish.h"
 
 namespace {
 
-using polish::kLetterTable;
 using polish::kLetters;
+using polish::kLetterTable;
 
 std::string Bytes(const iBuffer& b) { return std::string(b.Data(), b.Size()); }
 
@@ -39,8 +40,7 @@ TEST(PolishTable, ColumnsAreConsistent) {
     }
     // Upper-case rows first, then the same letters in lower case.
     const int upper = row < 9 ? row : row - 9;
-    EXPECT_EQ(kLetterTable[upper][polish::kPlain] | 0x20u,
-              kLetterTable[upper + 9][polish::kPlain]);
+    EXPECT_EQ(kLetterTable[upper][polish::kPlain] | 0x20u, kLetterTable[upper + 9][polish::kPlain]);
   }
   for (std::uint32_t v : kLetterTable[kLetters]) EXPECT_EQ(v, 0u);
 }
@@ -102,10 +102,9 @@ std::u32string Decode(const char* coding, unsigned char byte) {
   if (r == static_cast<std::size_t>(-1)) return U"";
   std::u32string s;
   for (char* p = out; p + 4 <= outp; p += 4) {
-    s.push_back(static_cast<char32_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8 |
-                                      static_cast<unsigned char>(p[2]) << 16 |
-                                      static_cast<unsigned char>(p[3]) << 24));
+    s.push_back(static_cast<char32_t>(
+        static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8 |
+        static_cast<unsigned char>(p[2]) << 16 | static_cast<unsigned char>(p[3]) << 24));
   }
   return s;
 }
@@ -114,8 +113,8 @@ TEST(PolishTable, ByteColumnsMatchTheCLibrary) {
   struct Coding {
     const char* name;
     int column;
-  } codings[] = {{"CP1250", polish::kCp1250}, {"CP852", polish::kCp852},
-                 {"ISO-8859-2", polish::kIso88592}};
+  } codings[] = {
+      {"CP1250", polish::kCp1250}, {"CP852", polish::kCp852}, {"ISO-8859-2", polish::kIso88592}};
   for (const Coding& coding : codings) {
     iconv_t probe = iconv_open("UTF-32LE", coding.name);
     ASSERT_NE(probe, reinterpret_cast<iconv_t>(-1)) << coding.name << " unknown to iconv";
@@ -180,8 +179,8 @@ TEST(PolishDetection, BufferDetection) {
     std::string bytes;
     int column;
   } cases[] = {
-      {"\x86\x92" "A", polish::kMazovia},
-      {"\x86", 0},                      // the last byte is not counted
+      {"\x86\x92\x41", polish::kMazovia},
+      {"\x86", 0},  // the last byte is not counted
       {"", 0},
       {"plain text", 0},
       {"\x17\x0E x", polish::kDevice},  // device letters
@@ -206,7 +205,7 @@ TEST(PolishDetection, ConversionClassDetection) {
   } cases[] = {
       {"", -1},
       {"plain", -1},
-      {"\x86\x92" "A", polish::kMazovia},
+      {"\x86\x92\x41", polish::kMazovia},
       {"\xD3x", polish::kCp1250},  // 1250, 8859-2 and the UTF-16 value: lower wins
       {"\x17\x18x", polish::kDevice},
   };
@@ -240,16 +239,16 @@ TEST(PolishConversion, ToCp1250) {
       {1, text},
       {7, text},
       {-1, text},
-      {2, "\xB9\xE6\x17 \xD1"},    // Mazovia: 86 is a ogonek, 8D c acute, A5 N acute
-      {3, "\xE6\x8F\x17 \xB9"},    // CP852: 86 is c acute, 8D is Z acute, A5 is a ogonek
-      {5, "\x86\x8D\xB9 \xA5"},    // device: only 0x0E..0x1F
+      {2, "\xB9\xE6\x17 \xD1"},  // Mazovia: 86 is a ogonek, 8D c acute, A5 N acute
+      {3, "\xE6\x8F\x17 \xB9"},  // CP852: 86 is c acute, 8D is Z acute, A5 is a ogonek
+      {5, "\x86\x8D\xB9 \xA5"},  // device: only 0x0E..0x1F
   };
   for (const Case& c : cases) {
     iBuffer b(text.c_str());
     b.ToCp1250(c.codePage);
     EXPECT_EQ(Bytes(b), c.result) << c.codePage;
   }
-  iBuffer m("\xB9\xEA " "abc");
+  iBuffer m("\xB9\xEA abc");
   m.Cp1250ToMazovia();
   EXPECT_EQ(Bytes(m), "\x86\x91 abc");
   m.MazoviaToCp1250();
@@ -263,7 +262,7 @@ TEST(PolishConversion, ToWide) {
   EXPECT_EQ(wide, u"Za\x105\x142x");
 
   ConversionClass device;
-  wide = device.ToWide("\x14wi\x1B" "ska\r\n");  // device letters are converted too
+  wide = device.ToWide("\x14wi\x1B\x73ka\r\n");  // device letters are converted too
   EXPECT_EQ(device.CodePage(), polish::kDevice);
   EXPECT_EQ(wide, u"\x15Awi\x144ska\r\n");
 
@@ -276,7 +275,7 @@ TEST(PolishConversion, ToWide) {
 TEST(PolishConversion, CharByCharFollowsTheText) {
   ConversionClass conv;
   EXPECT_EQ(conv.CharToWide('a', false), u'a');
-  EXPECT_EQ(conv.CodePage(), -1);  // plain text decides nothing
+  EXPECT_EQ(conv.CodePage(), -1);                     // plain text decides nothing
   EXPECT_EQ(conv.CharToWide(0xB9, false), u'\x105');  // first found in Windows-1250
   EXPECT_EQ(conv.CodePage(), polish::kCp1250);
   // 0x86 is no Windows-1250 letter: the coding moves to Mazovia.
