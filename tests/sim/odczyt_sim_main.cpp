@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 
 namespace {
@@ -37,6 +38,8 @@ struct ModelEntry {
 const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
     {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
+    {"printer", "fiscal printer (status, clock, model, information, reports)",
+     [] { return std::make_shared<sim::PrinterModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
