@@ -1,18 +1,27 @@
 #include "app/Maindevices.h"
 
-// The drivers are built in here once they are part of the program; until then
-// the window runs without them.
-struct MainDevices::Drivers {};
+#include "device/Drukarka.h"
+#include "device/Ecrclass.h"
+
+// Declared in this order so that the cash-register driver goes first.
+struct MainDevices::Drivers {
+  DrukarkaClass printer;
+  ECRClass cashRegister;
+};
 
 MainDevices::MainDevices() : drivers_(std::make_unique<Drivers>()) {}
 
 MainDevices::~MainDevices() = default;
 
-DrukarkaClass* MainDevices::Printer() { return nullptr; }
+DrukarkaClass* MainDevices::Printer() { return &drivers_->printer; }
 
-ECRClass* MainDevices::CashRegister() { return nullptr; }
+ECRClass* MainDevices::CashRegister() { return &drivers_->cashRegister; }
 
 bool MainDevices::LeaveJournalPassThrough() {
   ++leaveRequests_;
-  return false;
+  DrukarkaClass& p = drivers_->printer;
+  if (!p.Open()) return false;
+  const bool left = p.LeaveJournalPassThrough();
+  p.Close();
+  return left;
 }

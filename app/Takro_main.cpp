@@ -104,7 +104,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
 
 TTakroForm::~TTakroForm() {
   EndJobs();
-  platform::UnregisterWindow("TakroForm");
+  if (platform::FindWindow("TakroForm") == bridge_) platform::UnregisterWindow("TakroForm");
   if (prompt_) {
     prompt_->Shutdown();
     if (&platform::Prompt() == prompt_.get()) platform::SetPrompt(nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Jobrecord.h"
+#include "app/Maindevices.h"
 #include "app/Takro_main.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -272,6 +273,27 @@ TEST_F(WindowJobTest, DestroyingTheWindowDuringAJobWaitsForIt) {
   delete w;  // without a close first
   SpinUntil([] { return false; }, 100);
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowJobTest, CloseLeavesPassThroughOnlyWhenReadingThroughThePrinter) {
+  {
+    TTakroForm w(false);
+    w.show();
+    w.close();
+    EXPECT_EQ(w.Devices().LeaveRequests(), 0);
+  }
+  {
+    TTakroForm w(false);
+    w.show();
+    w.Job().viaPrinter = true;
+    w.close();
+    EXPECT_EQ(w.Devices().LeaveRequests(), 1);
+    EXPECT_FALSE(w.Job().viaPrinter);
+  }
 }
 
 }  // namespace
