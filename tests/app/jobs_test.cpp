@@ -186,7 +186,9 @@ TEST_F(WindowJobTest, SecondStartIsRefusedWithAMessage) {
   EXPECT_FALSE(w.StartJob(&QuickWorker, [](PrinterRDORepType& j) { j.operation = 5; }));
   EXPECT_EQ(w.Job().operation, 2);
   ASSERT_EQ(prompt.Entries().size(), 1u);
-  EXPECT_EQ(prompt.Entries()[0].text, "Pr\xF3" "ba otwarcia juz otwartego w\xB9tku.");
+  EXPECT_EQ(prompt.Entries()[0].text,
+            "Pr\xF3"
+            "ba otwarcia juz otwartego w\xB9tku.");
   g_release = true;
   ASSERT_TRUE(WaitIdle(w.Job()));
 }
