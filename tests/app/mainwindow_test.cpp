@@ -477,3 +477,39 @@ TEST_F(MainWindowTest, ScreenshotsOfTheFourLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, UnattendedStartWidensTheListAndSetsTheTimeLimit) {
+  const int interactiveList = w->ListBox->width();
+  const int interactiveClient = w->centralWidget()->width();
+  struct Case {
+    const char* minutes;
+    std::int64_t limit;
+  };
+  const Case cases[] = {
+      {"0", 1000}, {"2", 120000}, {"999999999999999999", INT64_MAX / 60000 * 60000}};
+  for (const Case& c : cases) {
+    UnattendedMode = true;
+    CommandLinePort = "com5";
+    CommandLineMinutes = c.minutes;
+    {
+      TTakroForm u(false);
+      EXPECT_EQ(u.Job().portName, "com5");
+      EXPECT_EQ(u.Job().speed, 0);
+      u.show();
+      EXPECT_EQ(u.UnattendedTimeLimit(), c.limit) << c.minutes;
+      EXPECT_EQ(u.ListBox->width() - interactiveList, 300);
+      EXPECT_EQ(u.centralWidget()->width() - interactiveClient, 300);
+      // The first show ends in the archive layout with the archive window open.
+      EXPECT_EQ(u.LayoutMode(), 3);
+      EXPECT_TRUE(ArchiwizacjaForm->isVisible());
+      ArchiwizacjaForm->hide();
+    }
+    UnattendedMode = false;
+    CommandLinePort.clear();
+    CommandLineMinutes.clear();
+  }
+}
+
+}  // namespace
