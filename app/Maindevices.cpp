@@ -3,8 +3,7 @@
 #include "device/Drukarka.h"
 #include "device/Ecrclass.h"
 
-// Declared in this order, so the cash-register driver goes first (it
-// restores the device mode it saved when it opened), then the printer driver.
+// Declared in this order so that the cash-register driver goes first.
 struct MainDevices::Drivers {
   DrukarkaClass printer;
   ECRClass cashRegister;
@@ -20,9 +19,9 @@ ECRClass* MainDevices::CashRegister() { return &drivers_->cashRegister; }
 
 bool MainDevices::LeaveJournalPassThrough() {
   ++leaveRequests_;
-  DrukarkaClass& printer = drivers_->printer;
-  if (!printer.Open()) return false;
-  const bool ok = printer.LeaveJournalPassThrough();
-  printer.Close();
-  return ok;
+  DrukarkaClass& p = drivers_->printer;
+  if (!p.Open()) return false;
+  const bool left = p.LeaveJournalPassThrough();
+  p.Close();
+  return left;
 }

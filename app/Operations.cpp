@@ -123,7 +123,10 @@ std::string NormaliseDate(const std::string& text) {
 VatValueCheck CheckVatValue(const std::string& text) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (text.size() >= 3) {
-    return {"Za d\xB3ugi ci\xB9g. Mo\xBF" "esz poda\xE6 tylko 2 znaki.", text.substr(0, 2)};
+    return {
+        "Za d\xB3ugi ci\xB9g. Mo\xBF"
+        "esz poda\xE6 tylko 2 znaki.",
+        text.substr(0, 2)};
   }
   if (text.size() == 1 && !(text[0] == 'z' || text[0] == 'Z' || digit(text[0]))) {
     return {"Tylko znak z lub cyfra.", text};

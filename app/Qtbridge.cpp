@@ -142,7 +142,8 @@ void QtWindowBridge::Run(std::function<void(QWidget* form)> op) {
 }
 
 bool QtWindowBridge::HasControl(const std::string& control) {
-  return CallOnGui<bool>(gate_, [this, control] { return Find(control) != nullptr; }, false);
+  return CallOnGui<bool>(
+      gate_, [this, control] { return Find(control) != nullptr; }, false);
 }
 
 void QtWindowBridge::ListClear(const std::string& list) {
@@ -194,8 +195,7 @@ std::vector<std::u16string> QtWindowBridge::ListRows(const std::string& list) {
       {});
 }
 
-void QtWindowBridge::ListSetRows(const std::string& list,
-                                 const std::vector<std::u16string>& rows) {
+void QtWindowBridge::ListSetRows(const std::string& list, const std::vector<std::u16string>& rows) {
   Run([list, rows](QWidget* form) {
     auto* w = form->findChild<QListWidget*>(QString::fromStdString(list));
     if (!w) return;
@@ -262,19 +262,20 @@ void QtWindowBridge::SetText(const std::string& control, const std::string& text
 }
 
 std::string QtWindowBridge::Text(const std::string& control) {
-  return CallOnGui<std::string>(
-      gate_,
-      [this, control]() -> std::string {
-        if (!form_) return {};
-        if (control == name_) return Cp(form_->windowTitle());
-        QWidget* w = Find(control);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) return Cp(e->text());
-        if (auto* l = qobject_cast<QLabel*>(w)) return Cp(l->text());
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) return Cp(b->text());
-        if (auto* c = qobject_cast<QComboBox*>(w)) return Cp(c->currentText());
-        return {};
-      },
-      {});
+  return CallOnGui<std::string>(gate_,
+                                [this, control]() -> std::string {
+                                  if (!form_) return {};
+                                  if (control == name_) return Cp(form_->windowTitle());
+                                  QWidget* w = Find(control);
+                                  if (auto* e = qobject_cast<QLineEdit*>(w)) return Cp(e->text());
+                                  if (auto* l = qobject_cast<QLabel*>(w)) return Cp(l->text());
+                                  if (auto* b = qobject_cast<QAbstractButton*>(w))
+                                    return Cp(b->text());
+                                  if (auto* c = qobject_cast<QComboBox*>(w))
+                                    return Cp(c->currentText());
+                                  return {};
+                                },
+                                {});
 }
 
 bool QtWindowBridge::Checked(const std::string& control) {
@@ -299,24 +300,25 @@ void QtWindowBridge::Close() {
 }
 
 bool QtWindowBridge::IsShowing() {
-  return CallOnGui<bool>(gate_, [this] { return form_ && form_->isVisible(); }, false);
+  return CallOnGui<bool>(
+      gate_, [this] { return form_ && form_->isVisible(); }, false);
 }
 
 bool QtWindowBridge::RunFileDialog(const std::string& dialog, std::string& fileName) {
   const std::string start = fileName;
-  std::string chosen = CallOnGui<std::string>(
-      gate_,
-      [this, dialog, start]() -> std::string {
-        const QString from = QString::fromUtf8(start.c_str());
-        QString name;
-        if (dialog.rfind("OpenDialog", 0) == 0) {
-          name = QFileDialog::getOpenFileName(form_, QString(), from);
-        } else {
-          name = QFileDialog::getSaveFileName(form_, QString(), from);
-        }
-        return name.toStdString();
-      },
-      {});
+  std::string chosen =
+      CallOnGui<std::string>(gate_,
+                             [this, dialog, start]() -> std::string {
+                               const QString from = QString::fromUtf8(start.c_str());
+                               QString name;
+                               if (dialog.rfind("OpenDialog", 0) == 0) {
+                                 name = QFileDialog::getOpenFileName(form_, QString(), from);
+                               } else {
+                                 name = QFileDialog::getSaveFileName(form_, QString(), from);
+                               }
+                               return name.toStdString();
+                             },
+                             {});
   if (chosen.empty()) return false;
   fileName = chosen;
   return true;

@@ -75,6 +75,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.operation = -1;
   job.viaPrinter = false;
 
+  printFont_ = ListBox->font();
   windowFontSize_ = font().pointSize();
   ListBox->clear();
   QFont lf = ListBox->font();
@@ -104,7 +105,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
 
 TTakroForm::~TTakroForm() {
   EndJobs();
-  platform::UnregisterWindow("TakroForm");
+  if (platform::FindWindow("TakroForm") == bridge_) platform::UnregisterWindow("TakroForm");
   if (prompt_) {
     prompt_->Shutdown();
     if (&platform::Prompt() == prompt_.get()) platform::SetPrompt(nullptr);
@@ -116,6 +117,16 @@ TTakroForm::~TTakroForm() {
 }
 
 platform::UiWindow* TTakroForm::Bridge() { return bridge_.get(); }
+
+QFont MainWindowFont() { return TakroForm ? TakroForm->font() : QApplication::font(); }
+
+void TTakroForm::PfComboChange(QComboBox* sender) {
+  if (sender && !job_->busy) job_->commandPrefixA = sender->currentIndex();
+}
+
+void TTakroForm::PlComboChange(QComboBox* sender) {
+  if (sender && !job_->busy) job_->commandPrefixB = sender->currentIndex();
+}
 
 // ---- Building the window ------------------------------------------------------
 
@@ -168,8 +179,7 @@ void TTakroForm::BuildControls() {
   };
   const DeviceRow rows[] = {
       {&ETypDrukarki, "ETypDrukarki", &Label4, "Label4", text::kTypUrz},
-      {&EWersjaSoftu, "EWersjaSoftu", &WersjaOprogramowania, "WersjaOprogramowania",
-       text::kWersja},
+      {&EWersjaSoftu, "EWersjaSoftu", &WersjaOprogramowania, "WersjaOprogramowania", text::kWersja},
       {&ECzasDrukarki, "ECzasDrukarki", &Czasdrukarki, "Czasdrukarki", text::kCzas},
       {&ENumerPF, "ENumerPF", &NumerPF, "NumerPF", text::kNumerPF},
       {&EDataPierwszegoRD, "EDataPierwszegoRD", &DataPierwszegoRD, "DataPierwszegoRD",
@@ -180,7 +190,7 @@ void TTakroForm::BuildControls() {
   };
   static const char* const kVatFields[7] = {"EVatA", "EVatB", "EVatC", "EVatD",
                                             "EVatE", "EVatF", "EVatG"};
-  static const char* const kVatLabels[7] = {"VatA", "VatB", "VatC", "VatD",
+  static const char* const kVatLabels[7] = {"VatA", "VatB", "VatC",  "VatD",
                                             "VatE", "VatF", "Label5"};
   static const char* const kVatCaptions[7] = {"VAT A", "VAT B", "VAT C", "VAT D",
                                               "VAT E", "VAT F", "VAT G"};
@@ -653,8 +663,8 @@ void TTakroForm::ClearDeviceFields() {
     for (QLineEdit* f : {ETypDrukarki, EWersjaSoftu, ECzasDrukarki, EDataPierwszegoRD, ENumerPF})
       f->clear();
     for (QLineEdit* f : EVat) f->clear();
-    for (QLineEdit* f : {EFiskalny, EOstatniZapis, EIloscZerowan, BeginDat, EndDat, Paragon,
-                         Zapis1, Zapis2, Zapis1RD, Zapis2RD, PozName, VATvalue})
+    for (QLineEdit* f : {EFiskalny, EOstatniZapis, EIloscZerowan, BeginDat, EndDat, Paragon, Zapis1,
+                         Zapis2, Zapis1RD, Zapis2RD, PozName, VATvalue})
       f->clear();
   }
   ListBox->clear();
@@ -937,7 +947,8 @@ void TTakroForm::ParagonChange() {
 
 void TTakroForm::ForNameChange() {
   nameFormat_ = ForName->currentIndex();
-  if (ForName->currentIndex() >= 0 && ForName->currentText() != ForName->itemText(ForName->currentIndex()))
+  if (ForName->currentIndex() >= 0 &&
+      ForName->currentText() != ForName->itemText(ForName->currentIndex()))
     nameFormat_ = -1;
   if (!job_->busy) job_->nameFormat = nameFormat_;
 }

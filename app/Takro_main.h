@@ -3,6 +3,7 @@
 // device drivers and the threads that run jobs.
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,10 @@ extern std::string CommandLinePort;
 extern std::string CommandLineMinutes;
 extern bool UnattendedMode;
 
+// The main window's font, which the tool windows take (the application's
+// font while there is no main window).
+QFont MainWindowFont();
+
 class TTakroForm : public QMainWindow {
  public:
   // ownPrompt: install message boxes as the program's prompt for the
@@ -67,6 +72,9 @@ class TTakroForm : public QMainWindow {
   void FormShow();
   void FormResize();
   void FormClose();
+  // Item index of the calling combo into the job's command prefixes.
+  void PfComboChange(QComboBox* sender);
+  void PlComboChange(QComboBox* sender);
 
   // Port and device search (filled in by the device-search part).
   void SeekComClick();
@@ -91,8 +99,7 @@ class TTakroForm : public QMainWindow {
   // --- Jobs ---
   // Starts a worker on the job record unless a job is running (then says so
   // and changes nothing). fill writes the request once the job is taken.
-  bool StartJob(WorkerFunction worker,
-                const std::function<void(PrinterRDORepType&)>& fill = {});
+  bool StartJob(WorkerFunction worker, const std::function<void(PrinterRDORepType&)>& fill = {});
   // Starts the archiving run on the record, likewise.
   bool StartArchiving(const std::function<void(PrinterRDORepType&)>& fill = {});
   // Asks a running job to stop and waits (bounded) for its thread; gives the
@@ -218,6 +225,8 @@ class TTakroForm : public QMainWindow {
   std::shared_ptr<app::QtWindowBridge> bridge_;
   std::unique_ptr<app::QtPrompt> prompt_;
 
+  // The font of printed output: the list's font.
+  QFont printFont_;
   int currentOperation_ = -1;
   std::int64_t unattendedTimeLimit_ = 0;
   std::int64_t unattendedElapsed_ = 0;

@@ -23,7 +23,7 @@ void StandInArchiving(PrinterRDORepType* job) {
 
 WorkerSlots& Workers() {
   static WorkerSlots slots{&StandInWorker<1>, &StandInWorker<2>, &StandInWorker<3>,
-                           &StandInArchiving,  &StandInWorker<5>, &StandInWorker<6>};
+                           &StandInArchiving, &StandInWorker<5>, &StandInWorker<6>};
   return slots;
 }
 

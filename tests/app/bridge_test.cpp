@@ -60,12 +60,14 @@ TEST(Bridge, WorkerCallsArriveInTheOrderMade) {
       b->ListAddText("ListBox", std::to_string(i));
       if (i % 1000 == 0) b->SetText("EFiskalny", "krok " + std::to_string(i));
     }
-    b->ListAddText("ListBox", "\xA3\xF3" "d\x9F");  // Windows-1250 "Łódź"
+    b->ListAddText("ListBox",
+                   "\xA3\xF3"
+                   "d\x9F");  // Windows-1250 "Łódź"
     b->SetText("EFiskalny", "koniec");
     done = true;
   });
-  ASSERT_TRUE(SpinUntil([&] { return done && f.list->count() == 10001 &&
-                                     f.edit->text() == "koniec"; }));
+  ASSERT_TRUE(
+      SpinUntil([&] { return done && f.list->count() == 10001 && f.edit->text() == "koniec"; }));
   worker.join();
   const QStringList rows = Rows(f.list);
   for (int i = 0; i < 10000; ++i) ASSERT_EQ(rows[i], QString::number(i));

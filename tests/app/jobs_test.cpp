@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Jobrecord.h"
+#include "app/Maindevices.h"
 #include "app/Takro_main.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -185,7 +186,9 @@ TEST_F(WindowJobTest, SecondStartIsRefusedWithAMessage) {
   EXPECT_FALSE(w.StartJob(&QuickWorker, [](PrinterRDORepType& j) { j.operation = 5; }));
   EXPECT_EQ(w.Job().operation, 2);
   ASSERT_EQ(prompt.Entries().size(), 1u);
-  EXPECT_EQ(prompt.Entries()[0].text, "Pr\xF3" "ba otwarcia juz otwartego w\xB9tku.");
+  EXPECT_EQ(prompt.Entries()[0].text,
+            "Pr\xF3"
+            "ba otwarcia juz otwartego w\xB9tku.");
   g_release = true;
   ASSERT_TRUE(WaitIdle(w.Job()));
 }
@@ -279,6 +282,27 @@ TEST_F(WindowJobTest, DestroyingTheWindowDuringAJobWaitsForIt) {
   delete w;  // without a close first
   SpinUntil([] { return false; }, 100);
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowJobTest, CloseLeavesPassThroughOnlyWhenReadingThroughThePrinter) {
+  {
+    TTakroForm w(false);
+    w.show();
+    w.close();
+    EXPECT_EQ(w.Devices().LeaveRequests(), 0);
+  }
+  {
+    TTakroForm w(false);
+    w.show();
+    w.Job().viaPrinter = true;
+    w.close();
+    EXPECT_EQ(w.Devices().LeaveRequests(), 1);
+    EXPECT_FALSE(w.Job().viaPrinter);
+  }
 }
 
 }  // namespace

@@ -78,8 +78,7 @@ TEST_F(MainWindowTest, EachLayoutShowsItsControls) {
       {1,
        {"KodOperacji", "BeginDat", "EndDat", "Label1", "Label3"},
        {"Paragon", "Label13", "Zapis1", "Zapis2", "Label14", "Label16", "Zapis1RD", "Zapis2RD",
-        "PozName", "Label17", "ForName", "VATname", "VATvalue", "VATvalueL", "DoPliku",
-        "Katalog"}},
+        "PozName", "Label17", "ForName", "VATname", "VATvalue", "VATvalueL", "DoPliku", "Katalog"}},
       {2,
        {"KodOperacji", "BeginDat", "EndDat", "Label1", "Label3", "Paragon", "Label13", "Zapis1",
         "Zapis2", "Label14", "Label16", "Zapis1RD", "Zapis2RD", "PozName", "Label17", "ForName",
@@ -98,10 +97,18 @@ TEST_F(MainWindowTest, EachLayoutShowsItsControls) {
   };
   for (const Case& c : cases) {
     switch (c.mode) {
-      case 1: w->LayoutPrinterMode(); break;
-      case 2: w->LayoutCopyMode(); break;
-      case 3: w->LayoutArchiveMode(); break;
-      case 4: w->LayoutCashRegisterMode(); break;
+      case 1:
+        w->LayoutPrinterMode();
+        break;
+      case 2:
+        w->LayoutCopyMode();
+        break;
+      case 3:
+        w->LayoutArchiveMode();
+        break;
+      case 4:
+        w->LayoutCashRegisterMode();
+        break;
     }
     EXPECT_EQ(w->LayoutMode(), c.mode);
     for (const char* n : c.shown) {
@@ -270,15 +277,19 @@ TEST_F(MainWindowTest, ArchiveMenuRefusedWhileBusyOrOpen) {
   w->Archiwizacja1Click();
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages()[0],
-            "Pr\xF3" "ba otwarcia okna archiwizacji\rprzy w\xB3" "aczonym w\xB9tku wyszukiwania.");
-  EXPECT_EQ(Messages()[1], "Mo\xBF" "e by\xE6 otwarte tylko jedno okno obs\xB3ugi");
+            "Pr\xF3"
+            "ba otwarcia okna archiwizacji\rprzy w\xB3"
+            "aczonym w\xB9tku wyszukiwania.");
+  EXPECT_EQ(Messages()[1],
+            "Mo\xBF"
+            "e by\xE6 otwarte tylko jedno okno obs\xB3ugi");
 }
 
 TEST(NormaliseDate, Cases) {
   const char* cases[][2] = {
-      {"15.3.4", "2015-03-04"},   {"85-1-2", "1985-01-02"},   {"99-1-2", "1999-01-02"},
-      {"2016-1-2", "2016-01-02"}, {"7-2-3", "2007-02-03"},    {"80-2-3", "1980-02-03"},
-      {"1999-2-3", "1999-02-03"}, {"15", "2015-00-00"},       {"79/12/31", "2079-12-31"},
+      {"15.3.4", "2015-03-04"},   {"85-1-2", "1985-01-02"}, {"99-1-2", "1999-01-02"},
+      {"2016-1-2", "2016-01-02"}, {"7-2-3", "2007-02-03"},  {"80-2-3", "1980-02-03"},
+      {"1999-2-3", "1999-02-03"}, {"15", "2015-00-00"},     {"79/12/31", "2079-12-31"},
       {"", "2000-00-00"},
   };
   for (auto& c : cases) EXPECT_EQ(NormaliseDate(c[0]), c[1]) << c[0];
@@ -309,7 +320,10 @@ TEST_F(MainWindowTest, VatValueRules) {
       {"23", "", "23"},
       {"1a", "Tylko znak w lub cyfra.", "1a"},
       {"x", "Tylko znak z lub cyfra.", "x"},
-      {"231", "Za d\xB3ugi ci\xB9g. Mo\xBF" "esz poda\xE6 tylko 2 znaki.", "23"},
+      {"231",
+       "Za d\xB3ugi ci\xB9g. Mo\xBF"
+       "esz poda\xE6 tylko 2 znaki.",
+       "23"},
   };
   for (const Case& c : cases) {
     prompt.ClearEntries();
@@ -455,11 +469,49 @@ TEST_F(MainWindowTest, ScreenshotsOfTheFourLayouts) {
     w->EFiskalny->setText(QString::fromUtf8("fiskalny (tryb szkoleniowy)"));
     w->ENumerPF->setText("ABC 1234567890");
     w->EVat[0]->setText("23,00 %");
-    w->ListBox->addItem(QString::fromUtf8("  RAPORT OKRESOWY  \u0104\u0106\u0118\u0141\u0143\u00d3\u015a\u0179\u017b"));
-    w->ListBox->addItem(QString::fromUtf8("  za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144"));
+    w->ListBox->addItem(QString::fromUtf8(
+        "  RAPORT OKRESOWY  \u0104\u0106\u0118\u0141\u0143\u00d3\u015a\u0179\u017b"));
+    w->ListBox->addItem(
+        QString::fromUtf8("  za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144"));
     SpinUntil([] { return false; }, 50);
     const QPixmap pm = w->grab();
     ASSERT_TRUE(pm.save(QString::fromUtf8(dir) + "/" + name + ".png")) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, UnattendedStartWidensTheListAndSetsTheTimeLimit) {
+  const int interactiveList = w->ListBox->width();
+  const int interactiveClient = w->centralWidget()->width();
+  struct Case {
+    const char* minutes;
+    std::int64_t limit;
+  };
+  const Case cases[] = {
+      {"0", 1000}, {"2", 120000}, {"999999999999999999", INT64_MAX / 60000 * 60000}};
+  for (const Case& c : cases) {
+    UnattendedMode = true;
+    CommandLinePort = "com5";
+    CommandLineMinutes = c.minutes;
+    {
+      TTakroForm u(false);
+      EXPECT_EQ(u.Job().portName, "com5");
+      EXPECT_EQ(u.Job().speed, 0);
+      u.show();
+      EXPECT_EQ(u.UnattendedTimeLimit(), c.limit) << c.minutes;
+      EXPECT_EQ(u.ListBox->width() - interactiveList, 300);
+      EXPECT_EQ(u.centralWidget()->width() - interactiveClient, 300);
+      // The first show ends in the archive layout with the archive window open.
+      EXPECT_EQ(u.LayoutMode(), 3);
+      EXPECT_TRUE(ArchiwizacjaForm->isVisible());
+      ArchiwizacjaForm->hide();
+    }
+    UnattendedMode = false;
+    CommandLinePort.clear();
+    CommandLineMinutes.clear();
   }
 }
 

@@ -36,6 +36,14 @@ class IBufferFiles : public ::testing::Test {
   fs::path dir_;
 };
 
+// The path behind a double quote, and before another when `closed`.
+std::string Quoted(const std::string& path, bool closed) {
+  std::string s(1, '"');
+  s.append(path);
+  if (closed) s.push_back('"');
+  return s;
+}
+
 std::string AllBytes() {
   std::string s;
   for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
@@ -70,7 +78,8 @@ TEST_F(IBufferFiles, LargeFileLoadsWhole) {
 
 TEST_F(IBufferFiles, MissingOrEmptyFileGivesFalseAndEmptyBuffer) {
   Write(PathOf("empty"), "");
-  for (const std::string& path : {PathOf("missing"), PathOf("empty"), dir_.string(), std::string()}) {
+  for (const std::string& path :
+       {PathOf("missing"), PathOf("empty"), dir_.string(), std::string()}) {
     iBuffer b("leftover");
     EXPECT_FALSE(b.LoadFromFile(path)) << path;
     EXPECT_EQ(b.Length(), 0) << path;
@@ -95,10 +104,10 @@ TEST_F(IBufferFiles, PathsAreUsedAsGivenExceptSurroundingQuotes) {
     bool opens;
     const char* content;
   } cases[] = {
-      {plain, true, "P"},                 // absolute path: nothing dropped
-      {"\"" + plain + "\"", true, "P"},   // one pair of quotes removed
-      {"\"" + plain, false, ""},          // an unpaired quote is part of the name
-      {" " + plain, false, ""},           // so is a leading blank
+      {plain, true, "P"},                              // absolute path: nothing dropped
+      {Quoted(plain, true), true, "P"},                // one pair of quotes removed
+      {Quoted(plain, false), false, ""},               // an unpaired quote is part of the name
+      {std::string(1, ' ').append(plain), false, ""},  // so is a leading blank
       {polish, true, "Z"},
   };
   for (const Case& c : cases) {
@@ -107,7 +116,7 @@ TEST_F(IBufferFiles, PathsAreUsedAsGivenExceptSurroundingQuotes) {
     EXPECT_EQ(b.ToString(), c.content) << c.path;
   }
   iBuffer out("saved");
-  ASSERT_TRUE(out.SaveToFile("\"" + PathOf("q.txt") + "\""));
+  ASSERT_TRUE(out.SaveToFile(Quoted(PathOf("q.txt"), true)));
   EXPECT_EQ(Read(PathOf("q.txt")), "saved");
 }
 

@@ -5,12 +5,12 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstring>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
@@ -163,7 +163,7 @@ TEST(IBufferNumbers, NextFieldHasPoint) {
     bool result;
   } cases[] = {
       {"12.5;3", true}, {"12;3.5", false}, {"12 3.5", false}, {"1/2.5", false},
-      {"12", false},    {".5", true},      {";1.5", true},    // a separator at the front is ignored
+      {"12", false},    {".5", true},      {";1.5", true},  // a separator at the front is ignored
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(iBuffer(c.text).NextFieldHasPoint(), c.result) << c.text;
@@ -175,8 +175,8 @@ TEST(IBufferNumbers, RoundToIsSymmetric) {
     int digits;
     double result;
   } cases[] = {
-      {2.345, 2, 2.35},   {-2.345, 2, -2.35}, {-0.29, 2, -0.29}, {0.29, 2, 0.29},
-      {1.004, 2, 1.0},    {-1.004, 2, -1.0},  {2.5, 0, 3.0},     {-2.5, 0, -3.0},
+      {2.345, 2, 2.35},    {-2.345, 2, -2.35}, {-0.29, 2, -0.29}, {0.29, 2, 0.29},
+      {1.004, 2, 1.0},     {-1.004, 2, -1.0},  {2.5, 0, 3.0},     {-2.5, 0, -3.0},
       {123.456, 1, 123.5}, {0.0, 3, 0.0},
   };
   for (const Case& c : cases) {
@@ -247,15 +247,25 @@ std::string PolishNumericLocale() {
       return name;
     }
   }
+  // Not installed: build one into a private directory (no root needed). It is
+  // built before the first look there, as the C library remembers a failed
+  // look-up.
   const std::string dir = "/tmp/odczyt-locale-" + std::to_string(getuid());
-  const std::string command = "mkdir -p " + dir + " && localedef -i pl_PL -f UTF-8 " + dir +
-                              "/pl_PL.UTF-8 >/dev/null 2>&1";
-  if (access((dir + "/pl_PL.UTF-8").c_str(), F_OK) != 0 && std::system(command.c_str()) != 0 &&
-      access((dir + "/pl_PL.UTF-8/LC_NUMERIC").c_str(), F_OK) != 0) {
-    return std::string();
+  const std::string numeric = dir + "/pl_PL.UTF-8/LC_NUMERIC";
+  if (access(numeric.c_str(), R_OK) != 0) {
+    const std::string command = "mkdir -p " + dir + " && localedef -i pl_PL -f UTF-8 " + dir +
+                                "/pl_PL.UTF-8 >/dev/null 2>&1";
+    // localedef may warn (non-zero) and still write the locale: the file
+    // decides.
+    const int status = std::system(command.c_str());
+    static_cast<void>(status);
+    if (access(numeric.c_str(), R_OK) != 0) return std::string();
   }
   setenv("LOCPATH", dir.c_str(), 1);
-  if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr) return std::string();
+  if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr) {
+    unsetenv("LOCPATH");
+    return std::string();
+  }
   std::setlocale(LC_NUMERIC, "C");
   return "pl_PL.UTF-8";
 }
@@ -349,7 +359,7 @@ TEST(IBufferNumbers, XorChecksum) {
 
 TEST(IBufferNumbers, ToPrintable) {
   iBuffer b;
-  b.AppendBytes("\x1B" "A\xA5\x00\x7F~ ", 7);
+  b.AppendBytes("\x1B\x41\xA5\x00\x7F~ ", 7);
   b.ToPrintable();
   EXPECT_EQ(Bytes(b), "[x1B]A[xA5][x00][x7F]~ ");
   iBuffer all;

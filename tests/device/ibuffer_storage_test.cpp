@@ -56,6 +56,14 @@ TEST(IBufferStorage, GrowthFollowsTheDoublingRule) {
   EXPECT_EQ(Bytes(b), s);
   ExpectCleanTail(b);
 
+  iBuffer bytes;
+  bytes.AppendBytes(s.data(), 91);  // grows for the bytes alone: 0 + 91 + 10 > 100
+  EXPECT_EQ(bytes.Capacity(), 392);
+
+  iBuffer huge("x");
+  EXPECT_EQ(huge.Reserve(0x7FFFFFFF), huge.FreeSpace());  // beyond any buffer: no growth
+  EXPECT_EQ(huge.Capacity(), 100);
+
   iBuffer r;
   const int free = r.Reserve(100);
   EXPECT_EQ(free, r.FreeSpace());
@@ -113,14 +121,14 @@ TEST(IBufferStorage, EraseRules) {
     const char* after;
   } cases[] = {
       {"abcdef", 0, 2, true, "cdef"},
-      {"abcdef", 2, 100, true, "ab"},        // clipped at the end
+      {"abcdef", 2, 100, true, "ab"},  // clipped at the end
       {"abcdef", 5, 1, true, "abcde"},
       {"abcdef", 0, 6, true, ""},
-      {"abcdef", 1, 0, true, "abcdef"},      // nothing to erase
-      {"", 0, 3, true, ""},                  // empty buffer
-      {"abcdef", -1, 1, false, "abcdef"},    // start before the data
-      {"abcdef", 6, 1, true, "abcdef"},      // at the end: nothing left to erase
-      {"abcdef", 7, 1, false, "abcdef"},     // beyond the end
+      {"abcdef", 1, 0, true, "abcdef"},       // nothing to erase
+      {"", 0, 3, true, ""},                   // empty buffer
+      {"abcdef", -1, 1, false, "abcdef"},     // start before the data
+      {"abcdef", 6, 1, true, "abcdef"},       // at the end: nothing left to erase
+      {"abcdef", 7, 1, false, "abcdef"},      // beyond the end
       {"abcdef", 2, 0x7FFFFFFF, true, "ab"},  // no overflow in start + count
   };
   for (const Case& c : cases) {
@@ -148,9 +156,10 @@ TEST(IBufferStorage, RemoveReplaceCountUpper) {
   EXPECT_EQ(Bytes(r), std::string("a\0b\0\0c", 6));
   EXPECT_EQ(r.Count('\0'), 3);
 
-  iBuffer u("abz{\xB9\xE9" "AZ1");
+  iBuffer u("abz{\xB9\xE9\x41Z1");
   u.ToUpper();
-  EXPECT_EQ(Bytes(u), "ABZ{\xB9\xE9" "AZ1");  // only a..z change
+  EXPECT_EQ(Bytes(u),
+            "ABZ{\xB9\xE9\x41Z1");  // only a..z change
 }
 
 TEST(IBufferStorage, NthStringWalksNulSeparatedSegments) {
@@ -172,12 +181,20 @@ TEST(IBufferStorage, FindRules) {
     int start;
     int result;
   } cases[] = {
-      {"ab", 0, 0},     {"ab", 1, 3},  {"ab", 4, 6},  {"abc", 0, 3}, {"ABC", 0, -1},
-      {"b", -5, 1},     {"cab", 0, 5}, {"cabx", 0, -1},
-      {"ab", 8, -1},    // at the end
-      {"ab", 9, -1},    // beyond the end: no silent restart from 0
-      {"", 3, 3},       // empty pattern: the start itself
-      {"", -2, 0},      {"", 8, 8},    {"", 9, -1},
+      {"ab", 0, 0},
+      {"ab", 1, 3},
+      {"ab", 4, 6},
+      {"abc", 0, 3},
+      {"ABC", 0, -1},
+      {"b", -5, 1},
+      {"cab", 0, 5},
+      {"cabx", 0, -1},
+      {"ab", 8, -1},  // at the end
+      {"ab", 9, -1},  // beyond the end: no silent restart from 0
+      {"", 3, 3},     // empty pattern: the start itself
+      {"", -2, 0},
+      {"", 8, 8},
+      {"", 9, -1},
       {nullptr, 2, 2},
       {"abcabcabcab", 0, -1},  // longer than the data
   };
@@ -202,7 +219,7 @@ TEST(IBufferStorage, CopyAndAssignment) {
   target = a;
   EXPECT_EQ(Bytes(target), "hello");
   EXPECT_STREQ(target.FormatFloat(2), "2.000");  // keeps its own format
-  target = target;                                // self-assignment
+  target = target;                               // self-assignment
   EXPECT_EQ(Bytes(target), "hello");
 
   target = "abc";
@@ -253,7 +270,7 @@ TEST(IBufferStorage, WideTextBecomesWindows1250) {
   appended.AppendWide(wide);
   EXPECT_EQ(Bytes(appended), "Z\xB9\xBF\x53\x13!");  // nothing dropped
   const char16_t utf16[] = {u'\x141', u'a', 0};
-  EXPECT_EQ(Bytes(iBuffer(utf16)), "\xA3" "a");
+  EXPECT_EQ(Bytes(iBuffer(utf16)), "\xA3\x61");
 }
 
 // Random edits against a std::string model; every step checks content, the
