@@ -40,9 +40,8 @@ char ConvertCodePage_SK::ConvertPolishChar(char c, int from, int to) const {
   return static_cast<char>(polish::kLetterTable[row][kCodingColumn[to]]);
 }
 
-bool ConvertCodePage_SK::ConvertPrintFile(const std::string& source,
-                                          const std::string& destination, int lineEnd,
-                                          int target) const {
+bool ConvertCodePage_SK::ConvertPrintFile(const std::string& source, const std::string& destination,
+                                          int lineEnd, int target) const {
   if (lineEnd < 0 || lineEnd > 2 || target < 0 || target > 4) return false;
   iBuffer in;
   if (!in.LoadFromFile(source)) return false;  // missing, unreadable or empty

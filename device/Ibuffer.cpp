@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kMinCapacity = 100;
+constexpr std::size_t kMaxCapacity = iBuffer::kMaxLength + 64;
 
 // A zero-filled area of n bytes.
 char* NewArea(std::size_t n) { return new char[n](); }
@@ -54,9 +55,7 @@ iBuffer::iBuffer(const char16_t* text) : data_(NewArea(kMinCapacity)), capacity_
   }
 }
 
-iBuffer::iBuffer(char c) : data_(NewArea(kMinCapacity)), capacity_(kMinCapacity) {
-  AppendChar(c);
-}
+iBuffer::iBuffer(char c) : data_(NewArea(kMinCapacity)), capacity_(kMinCapacity) { AppendChar(c); }
 
 iBuffer::iBuffer(const iBuffer& other)
     : data_(NewArea(other.capacity_)),
@@ -98,10 +97,10 @@ void iBuffer::Init(const wchar_t* text) {
 void iBuffer::Grow(std::size_t n) {
   if (n > kMaxLength || length_ + n > kMaxLength) throw std::length_error("iBuffer: too large");
   if (length_ + n + 10 <= capacity_) return;
-  // (capacity + n) * 2 + 10, computed without overflow.
-  const std::size_t wanted = capacity_ + n;
-  std::size_t cap = wanted * 2 + 10;
-  if (cap < wanted) throw std::length_error("iBuffer: too large");
+  // (capacity + n) * 2 + 10, but never beyond what an int can count (the
+  // length + n + 10 needed always fits below that).
+  std::size_t cap = (capacity_ + n) * 2 + 10;
+  if (cap > kMaxCapacity) cap = kMaxCapacity;
   char* area = NewArea(cap);
   std::memcpy(area, data_, capacity_);
   delete[] data_;
@@ -109,12 +108,12 @@ void iBuffer::Grow(std::size_t n) {
   capacity_ = cap;
 }
 
-void iBuffer::AppendRaw(const char* p, std::size_t n) {
+void iBuffer::AppendRaw(const char* p, std::size_t n, std::size_t extra) {
   if (p == nullptr || n == 0) return;
   // The source may lie inside this buffer; keep its offset across the growth.
   const bool inside = p >= data_ && p < data_ + capacity_;
   const std::size_t offset = inside ? static_cast<std::size_t>(p - data_) : 0;
-  Grow(n + 1);
+  Grow(n + extra);
   if (inside) p = data_ + offset;
   std::memmove(data_ + length_, p, n);
   length_ += n;
@@ -143,7 +142,9 @@ int iBuffer::FreeSpace() const {
 int iBuffer::Reserve(int n) {
   if (n > 0) {
     const auto m = static_cast<std::size_t>(n);
-    Grow(m + m / 5);
+    // A request beyond the largest buffer grows nothing; the caller sees the
+    // free space it got.
+    if (length_ + m + m / 5 <= kMaxLength) Grow(m + m / 5);
   }
   return FreeSpace();
 }
@@ -172,7 +173,7 @@ void iBuffer::Append(std::string_view s) { AppendRaw(s.data(), s.size()); }
 
 void iBuffer::AppendBytes(const void* p, int n) {
   if (p == nullptr || n <= 0) return;
-  AppendRaw(static_cast<const char*>(p), static_cast<std::size_t>(n));
+  AppendRaw(static_cast<const char*>(p), static_cast<std::size_t>(n), 0);
 }
 
 void iBuffer::AppendChar(char c) {
@@ -206,7 +207,9 @@ void iBuffer::Prepend(const iBuffer& other) {
     return;
   }
   const std::size_t n = other.length_;
-  Grow(n + length_);
+  // Room for the other's bytes plus this buffer's length again, when that
+  // much may be had.
+  Grow(length_ + n + length_ <= kMaxLength ? n + length_ : n);
   std::memmove(data_ + n, data_, length_);
   std::memcpy(data_, other.data_, n);
   length_ += n;

@@ -269,7 +269,8 @@ class iBuffer {
 
  private:
   void Grow(std::size_t n);
-  void AppendRaw(const char* p, std::size_t n);
+  // Appends n bytes after growing for n + extra.
+  void AppendRaw(const char* p, std::size_t n, std::size_t extra = 1);
   const char* StoreScratch(std::string_view text);
   void DropScratch();
 
