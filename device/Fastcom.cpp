@@ -28,16 +28,26 @@ constexpr std::uint32_t kReadChunk = 16384;
 
 speed_t SpeedOf(std::uint32_t baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return B0;
   }
 }
 
@@ -168,7 +178,8 @@ bool FastCom::OpenDevice(const std::string& portName) {
 
 bool FastCom::OpenPort(const std::string& portName, bool probing) {
   if (IsOpen()) {
-    Log("Pr\xF3" "ba otwarcia otwartego portu.");
+    Log("Pr\xF3"
+        "ba otwarcia otwartego portu.");
     return false;
   }
   std::filesystem::path path;
@@ -184,7 +195,8 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
   const int fd =
       path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    Log("Portu nie mo\xBF" "na otworzy\xE6. Pusty header.");
+    Log("Portu nie mo\xBF"
+        "na otworzy\xE6. Pusty header.");
     return false;
   }
   // Only a serial line that nobody else holds: the advisory lock keeps out
@@ -192,7 +204,9 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
   termios t{};
   if (::tcgetattr(fd, &t) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    Log("Portu nie mo\xBF" "na otworzy\xE6. Wyj\xB9" "tek.");
+    Log("Portu nie mo\xBF"
+        "na otworzy\xE6. Wyj\xB9"
+        "tek.");
     return false;
   }
   ::ioctl(fd, TIOCEXCL);
@@ -233,7 +247,10 @@ bool FastCom::Reopen() {
 bool FastCom::Close() {
   if (!IsOpen()) {
     open_ = false;
-    Log("Pr\xF3" "ba zamkni\xEA" "cia zamkni\xEA" "tego portu.");
+    Log("Pr\xF3"
+        "ba zamkni\xEA"
+        "cia zamkni\xEA"
+        "tego portu.");
     return false;
   }
   // What was written is still on its way: give it the time the line needs
@@ -250,7 +267,8 @@ bool FastCom::Close() {
   fd_ = -1;
   open_ = false;
   inQueue_ = outQueue_ = 0;
-  Log("Zamkni\xEA" "cie portu.");
+  Log("Zamkni\xEA"
+      "cie portu.");
   return true;
 }
 
@@ -263,11 +281,17 @@ bool FastCom::Write(iBuffer& data) {
   bytesWritten_ = 0;
   const bool ok = WriteRaw(data.Data(), length, bytesWritten_);
   if (bytesWritten_ != length || !ok) {
-    Log(bytesWritten_ == 0 ? "Nie mo\xBF" "na tego wys\xB3" "a\xE6"
-                           : "Nie wys\xB3" "ano rekordu w komplecie.");
+    Log(bytesWritten_ == 0 ? "Nie mo\xBF"
+                             "na tego wys\xB3"
+                             "a\xE6"
+                           : "Nie wys\xB3"
+                             "ano rekordu w komplecie.");
     return false;
   }
-  if (logging_) Log("Wys\xB3" "ano: " + Printable(data.Data(), length));
+  if (logging_)
+    Log("Wys\xB3"
+        "ano: " +
+        Printable(data.Data(), length));
   return true;
 }
 
@@ -289,10 +313,17 @@ bool FastCom::WriteRetry(iBuffer& data) {
   }
   bytesWritten_ = sent;
   if (sent != length || !ok) {
-    Log(sent == 0 ? "Nie mo\xBF" "na tego wys\xB3" "a\xE6" : "Nie wys\xB3" "ano rekordu w komplecie.");
+    Log(sent == 0 ? "Nie mo\xBF"
+                    "na tego wys\xB3"
+                    "a\xE6"
+                  : "Nie wys\xB3"
+                    "ano rekordu w komplecie.");
     return false;
   }
-  if (logging_) Log("Wys\xB3" "ano: " + Printable(p, length));
+  if (logging_)
+    Log("Wys\xB3"
+        "ano: " +
+        Printable(p, length));
   return true;
 }
 

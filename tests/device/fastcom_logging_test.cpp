@@ -71,14 +71,21 @@ TEST(ExchangeLog, PortEventsWhenSwitchedOn) {
   const std::string stamp = R"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2}\.\d{3}> )";
   const std::string expected[] = {
       "Otwarcie portu\\.",
-      "Wys\xB3" "ano: AB\\[x01\\]\\[xFF\\]",
+      "Wys\xB3"
+      "ano: AB\\[x01\\]\\[xFF\\]",
       "Odebrano: AB\\[x01\\]\\[xFF\\]",
-      "Zamkni\xEA" "cie portu\\.",
+      "Zamkni\xEA"
+      "cie portu\\.",
       "Otwarcie portu\\.",
-      "Wys\xB3" "ano: x{100}",
+      "Wys\xB3"
+      "ano: x{100}",
       "Odebrano: x{80}",  // a long reception is cut to its first 80 bytes
-      "Zamkni\xEA" "cie portu\\.",
-      "Pr\xF3" "ba zamkni\xEA" "cia zamkni\xEA" "tego portu\\.",
+      "Zamkni\xEA"
+      "cie portu\\.",
+      "Pr\xF3"
+      "ba zamkni\xEA"
+      "cia zamkni\xEA"
+      "tego portu\\.",
   };
   std::string pattern;
   for (const auto& line : expected) pattern += stamp + line + "\r\n";
@@ -94,8 +101,8 @@ TEST(ExchangeLog, FileLogCreatesItsDirectoryAndAppends) {
   const std::string stamp = R"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2}\.\d{3}> )";
   EXPECT_TRUE(std::regex_match(Slurp(dir / "dev_log.txt"),
                                std::regex(stamp + "one\r\n" + stamp + "two\r\n")));
-  EXPECT_TRUE(
-      std::regex_match(Slurp(work.Path() / "log" / "error_log.txt"), std::regex(stamp + "fault\r\n")));
+  EXPECT_TRUE(std::regex_match(Slurp(work.Path() / "log" / "error_log.txt"),
+                               std::regex(stamp + "fault\r\n")));
   // An unusable directory drops the line without a fault.
   std::ofstream(work.Path() / "file").put('x');
   FileLog::WriteLine("lost", work.Path() / "file" / "sub", "dev");

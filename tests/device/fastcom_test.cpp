@@ -1,16 +1,18 @@
 // The serial port against a simulated device on a pseudo-terminal.
+#include "device/Fastcom.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "device/Fastcom.h"
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
 #include "tests/sim/PtyHarness.h"
@@ -32,7 +34,9 @@ std::string Pattern(std::size_t n) {
   return s;
 }
 
-std::string Text(const iBuffer& b) { return std::string(b.Data(), static_cast<std::size_t>(b.Length())); }
+std::string Text(const iBuffer& b) {
+  return std::string(b.Data(), static_cast<std::size_t>(b.Length()));
+}
 
 iBuffer Bytes(const std::string& s) {
   iBuffer b;
@@ -56,8 +60,8 @@ class Scripted : public sim::DeviceModel {
       : request_(std::move(request)), steps_(std::move(steps)) {}
   void OnReceive(std::string_view bytes, sim::Line& line) override {
     seen_.append(bytes);
-    if (seen_.size() < request_.size() || seen_.compare(seen_.size() - request_.size(),
-                                                        request_.size(), request_) != 0) {
+    if (seen_.size() < request_.size() ||
+        seen_.compare(seen_.size() - request_.size(), request_.size(), request_) != 0) {
       return;
     }
     seen_.clear();
@@ -108,7 +112,9 @@ TEST(FastCom, EveryByteValuePassesUnchangedBothWaysAtEverySpeed) {
     EXPECT_EQ(Text(in), all) << baud;
     EXPECT_EQ(dev.Received(), all) << baud;
 
-    // The line really runs at the asked speed.
+    // The line really runs at the asked speed (looked at once the port is
+    // closed: an open port admits nobody else).
+    EXPECT_TRUE(port.Close());
     const int fd = ::open(dev.DevicePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     termios t{};
@@ -121,7 +127,6 @@ TEST(FastCom, EveryByteValuePassesUnchangedBothWaysAtEverySpeed) {
     EXPECT_EQ(::cfgetospeed(&t), expected);
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
-    EXPECT_TRUE(port.Close());
   }
 }
 
@@ -131,9 +136,8 @@ TEST(FastCom, SilenceEndsTheReadAndEveryByteRestartsIt) {
   // margin of this test against a loaded machine.
   platform::ScopedTimeScale slow(0.25);
   const std::string first(10, 'a'), second(10, 'b');
-  sim::PtyDevice dev(std::make_shared<Scripted>(
-                         "?", std::vector<Scripted::Step>{{first, 150}, {second, 0}}),
-                     3);
+  sim::PtyDevice dev(
+      std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{first, 150}, {second, 0}}), 3);
   FastCom port;
   ASSERT_TRUE(port.Open("COM3"));
   struct Case {
@@ -186,8 +190,7 @@ TEST(FastCom, TimeoutZeroPollsOnce) {
 TEST(FastCom, LongReplyArrivesWholeWhileTheReaderSleeps) {
   sim::TempWorkDir work;
   const std::string reply = Pattern(64 * 1024);
-  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}),
-                     5);
+  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}), 5);
   FastCom port;
   ASSERT_TRUE(port.Open("COM5"));
   iBuffer request("?");
@@ -212,8 +215,8 @@ TEST(FastCom, OnePortOneOwner) {
   ASSERT_TRUE(first.Open("COM4"));
   EXPECT_FALSE(first.Open("COM4"));  // already open: refused, stays open
   EXPECT_TRUE(first.IsOpen());
-  EXPECT_FALSE(second.Open("com4"));              // in use
-  EXPECT_FALSE(second.Open(dev.DevicePath()));    // the same device by its path
+  EXPECT_FALSE(second.Open("com4"));            // in use
+  EXPECT_FALSE(second.Open(dev.DevicePath()));  // the same device by its path
   EXPECT_FALSE(second.OpenDevice("COM4"));
   EXPECT_FALSE(second.IsOpen());
   EXPECT_TRUE(roundTrip(first));
@@ -245,8 +248,12 @@ TEST(FastCom, PortNamesOpenTheirDevice) {
     std::string portName;
   };
   const Case cases[] = {
-      {"COM3", true, "COM3"},   {"com3", true, "COM3"}, {"Com3", true, "COM3"},
-      {"COM12", true, "COM12"}, {"3", false, "COM0"},   {"", false, "COM0"},
+      {"COM3", true, "COM3"},
+      {"com3", true, "COM3"},
+      {"Com3", true, "COM3"},
+      {"COM12", true, "COM12"},
+      {"3", false, "COM0"},
+      {"", false, "COM0"},
       {"COM99", false, "COM99"},  // no device behind it
       {com12.DevicePath(), true, com12.DevicePath()},
   };
@@ -262,14 +269,42 @@ TEST(FastCom, PortNamesOpenTheirDevice) {
   EXPECT_FALSE(port.Open("COM20"));
 }
 
+// Sends "early" on its own once, before anybody asks.
+class Early : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view, sim::Line&) override {}
+  void OnIdle(sim::Line& line) override {
+    if (!sent) line.Write("early");
+    sent = true;
+  }
+  std::atomic<bool> sent{false};
+};
+
+// An ordinary open starts from an empty line; a probing open keeps what the
+// device sent before, so the probe can see a device that never stops.
+TEST(FastCom, OrdinaryOpenDropsEarlierBytesProbingOpenKeepsThem) {
+  sim::TempWorkDir work;
+  for (bool probing : {false, true}) {
+    auto model = std::make_shared<Early>();
+    sim::PtyDevice dev(model, 2);
+    for (int i = 0; i < 500 && !model->sent; ++i) Clock::Sleep(10);
+    FastCom port;
+    ASSERT_TRUE(probing ? port.OpenDevice("COM2") : port.Open("COM2"));
+    iBuffer in;
+    ASSERT_TRUE(port.ReadUntil(in, 100));
+    EXPECT_EQ(Text(in), probing ? "early" : "") << probing;
+  }
+}
+
 TEST(FastComNames, NumbersAndNames) {
   struct Number {
     const char* name;
     int expected;
   };
-  const Number numbers[] = {{"COM3", 3},   {"com12", 12}, {"Com3x", 3}, {"/7", 7},
-                            {".12", 12},   {"\\\\.\\COM12", 0}, {"CM5", 0}, {"COM", 0},
-                            {"3", 0},      {"", 0},       {"/", 0},     {"c3", 0},       {"USB2", 0},  {"COM99999999999", 0}};
+  const Number numbers[] = {
+      {"COM3", 3}, {"com12", 12},        {"Com3x", 3}, {"/7", 7}, {".12", 12}, {"\\\\.\\COM12", 0},
+      {"CM5", 0},  {"COM", 0},           {"3", 0},     {"", 0},   {"/", 0},    {"c3", 0},
+      {"USB2", 0}, {"COM99999999999", 0}};
   for (const auto& c : numbers) EXPECT_EQ(ComPortNumber(c.name), c.expected) << c.name;
 
   struct Made {
@@ -277,8 +312,7 @@ TEST(FastComNames, NumbersAndNames) {
     int number;
     const char* expected;
   };
-  const Made made[] = {{"COM12", 4, "COM4"}, {"USB", 2, "USB2"}, {"com", 7, "com7"},
-                       {"", 5, "5"}};
+  const Made made[] = {{"COM12", 4, "COM4"}, {"USB", 2, "USB2"}, {"com", 7, "com7"}, {"", 5, "5"}};
   for (const auto& c : made) EXPECT_EQ(MakePortName(c.prefix, c.number), c.expected);
   // Each call has its own result.
   const std::string a = MakePortName("COM1", 1), b = MakePortName("COM1", 2);
@@ -331,8 +365,7 @@ TEST(FastCom, ChunkedWriteDeliversEverything) {
 TEST(FastCom, ReadAvailableNeverWritesPastTheBuffer) {
   sim::TempWorkDir work;
   const std::string reply = Pattern(1000);
-  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}),
-                     8);
+  sim::PtyDevice dev(std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 0}}), 8);
   FastCom port;
   ASSERT_TRUE(port.Open("COM8"));
   struct Case {

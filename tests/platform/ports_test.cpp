@@ -1,10 +1,11 @@
+#include "platform/Ports.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Ports.h"
 #include "platform/WorkDir.h"
 #include "tests/sim/PtyHarness.h"
 

@@ -37,8 +37,7 @@ struct ModelEntry {
 
 // One line per model.
 const ModelEntry kModels[] = {
-    {"echo", "sends back every byte it receives",
-     [] { return std::make_shared<EchoModel>(); }},
+    {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
     {"printer", "fiscal printer (status, clock, model, information, reports)",
      [] { return std::make_shared<sim::PrinterModel>(); }},
     {"journal", "electronic journal module with four days of journal",
