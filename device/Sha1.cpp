@@ -303,6 +303,10 @@ std::string SHA1_SK::HashFile(const std::wstring& path) const {
   return Sha1HexOfFile(WideToUtf8(path)).value_or("-");
 }
 
+std::string SHA1_SK::HashFile(const wchar_t* path) const {
+  return path ? HashFile(std::wstring(path)) : std::string("-");
+}
+
 void SHA1_SK::Transform(const unsigned char block[64], std::uint32_t state[5]) const {
   sha1::Compress(state, block, 1);
 }
