@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "device/Ibuffer.h"
+
 namespace dlz {
 namespace {
 
@@ -143,3 +145,37 @@ int Decode(std::string_view stream, std::string& out) {
 }
 
 }  // namespace dlz
+
+DLZ_DecompClass::DLZ_DecompClass(iBuffer* source, iBuffer* destination)
+    : source_(source), destination_(destination) {}
+
+int DLZ_DecompClass::Decompress() {
+  if (!destination_) return dlz::kNoMemory;
+  try {
+    // The source is read as it stands now; when both are one buffer the
+    // source is taken aside before the destination is cleared.
+    std::string aside;
+    std::string_view stream = source_ ? source_->View() : std::string_view();
+    if (source_ == destination_) {
+      aside.assign(stream);
+      stream = aside;
+    }
+    const std::size_t need = stream.size() * 3;
+    if (need > iBuffer::kMaxLength - 1) {
+      destination_->Clear();
+      return dlz::kNoMemory;
+    }
+    destination_->Reserve(static_cast<int>(need));
+    destination_->Clear();
+    if (static_cast<std::size_t>(destination_->FreeSpace()) < need) return dlz::kNoMemory;
+    std::string out;
+    const int result = dlz::Decode(stream, out);
+    if (result == dlz::kNoMemory) return result;
+    destination_->Append(std::string_view(out));
+    return result;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  destination_->Clear();
+  return dlz::kNoMemory;
+}

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "device/Dlz_decomp.h"
+#include "device/Ibuffer.h"
 #include "tests/sim/DlzEncoder.h"
 
 namespace {
@@ -109,6 +111,57 @@ TEST(DlzDecode, KnownStreams) {
     EXPECT_EQ(RingDecode(c.in, ring), c.result) << c.what;
     EXPECT_EQ(ring, c.out) << c.what;
   }
+}
+
+iBuffer BufferOf(const std::string& bytes) {
+  iBuffer b;
+  b.Append(std::string_view(bytes));
+  return b;
+}
+
+TEST(DlzDecompClass, DecodesBetweenBuffers) {
+  struct Case {
+    std::string in;
+    std::string out;
+    int result;
+  };
+  // NUL bytes inside the stream are tokens like any other.
+  const Case cases[] = {
+      {Bytes({0xC1, 0x00, 0xC2, 0xFF}), "AAAB", dlz::kOk},
+      {Bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}), std::string(5, '\0'), dlz::kTokenTooLong},
+      {Bytes({0xC1, 0xC2}), "AB", dlz::kIncomplete},
+      {"", "", dlz::kOk},
+  };
+  for (const Case& c : cases) {
+    iBuffer source = BufferOf(c.in);
+    iBuffer destination("old text that must go");
+    DLZ_DecompClass d(&source, &destination);
+    EXPECT_EQ(d.Decompress(), c.result);
+    EXPECT_EQ(destination.ToString(), c.out);
+    EXPECT_EQ(destination.Data()[destination.Length()], '\0');
+    EXPECT_EQ(source.ToString(), c.in) << "the source is left alone";
+  }
+}
+
+TEST(DlzDecompClass, MissingOrSharedBuffers) {
+  iBuffer out("x");
+  EXPECT_EQ(DLZ_DecompClass(nullptr, &out).Decompress(), dlz::kOk);
+  EXPECT_EQ(out.Length(), 0);
+  iBuffer in = BufferOf(Bytes({0xC1, 0xFF}));
+  EXPECT_EQ(DLZ_DecompClass(&in, nullptr).Decompress(), dlz::kNoMemory);
+  // One buffer as both source and destination: decoded from what it held.
+  iBuffer both = BufferOf(sim::DlzEncode("PARAGON FISKALNY PARAGON FISKALNY"));
+  EXPECT_EQ(DLZ_DecompClass(&both, &both).Decompress(), dlz::kOk);
+  EXPECT_EQ(both.ToString(), "PARAGON FISKALNY PARAGON FISKALNY");
+}
+
+TEST(DlzDecompClass, LargeJournalBlock) {
+  const std::string text = sim::SampleJournalText(300000, 11);
+  iBuffer source = BufferOf(sim::DlzEncode(text));
+  iBuffer destination;
+  EXPECT_EQ(DLZ_DecompClass(&source, &destination).Decompress(), dlz::kOk);
+  EXPECT_EQ(destination.Size(), text.size());
+  EXPECT_TRUE(destination.View() == text);
 }
 
 TEST(DlzDecode, CopiesFromTheWholeWindow) {
@@ -220,16 +273,26 @@ TEST(DlzEncoder, UsesEveryTokenForm) {
 
 #ifndef ODCZYT_ASAN
 TEST(DlzDecodeDeathTest, OutOfMemoryIsAResultNotAnException) {
-  // Four-byte tokens copying 255 bytes each: 8 MiB of stream want 512 MiB of
-  // output, far above the address-space limit of the child.
+  // Four-byte tokens copying 255 bytes each: 2 MiB of stream want 128 MiB of
+  // output, well above what the child may add to its address space.
   std::string stream = sim::DlzLiteral('a');
   const std::string token = sim::DlzToken(255, 0, 'a');
-  while (stream.size() < (8u << 20)) stream += token;
+  while (stream.size() < (2u << 20)) stream += token;
   auto decodeWithLittleMemory = [&stream] {
-    const rlimit lim{256u << 20, 256u << 20};
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (48u << 20);
+    const rlimit lim{limit, limit};
     setrlimit(RLIMIT_AS, &lim);
     std::string out;
-    std::exit(dlz::Decode(stream, out) == dlz::kNoMemory && out.empty() ? 0 : 1);
+    if (dlz::Decode(stream, out) != dlz::kNoMemory || !out.empty()) std::exit(1);
+    iBuffer source = BufferOf(stream);
+    iBuffer destination("old");
+    const int r = DLZ_DecompClass(&source, &destination).Decompress();
+    std::exit(r == dlz::kNoMemory && destination.Length() == 0 ? 0 : 2);
   };
   EXPECT_EXIT(decodeWithLittleMemory(), ::testing::ExitedWithCode(0), "");
 }
