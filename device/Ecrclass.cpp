@@ -200,6 +200,13 @@ ECRClass::~ECRClass() {
 }
 
 void ECRClass::ResetSettings() {
+  // The register goes back to the mode it had before the driver forgets it;
+  // otherwise the next first open would take mode 3 for the register's own.
+  if (savedMode_ >= 0) {
+    const bool wasOpen = port_.IsOpen();
+    if (Open()) SetMode(savedMode_);
+    if (!wasOpen) Close();
+  }
   portName_.clear();
   std::memset(identSerial_, 0, sizeof identSerial_);
   std::memset(identNumber_, 0, sizeof identNumber_);

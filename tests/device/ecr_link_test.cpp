@@ -144,6 +144,20 @@ TEST_F(EcrTest, ModeIsRestoredWhenTheDriverGoes) {
   EXPECT_EQ(model_->Requests().back(), "3;6P");
 }
 
+TEST_F(EcrTest, ResetGivesTheModeBackBeforeForgettingIt) {
+  model_->SetMode(6);
+  ASSERT_TRUE(ecr_->Open());
+  ecr_->Close();
+  // A second device search resets the driver and opens it again.
+  ecr_->ResetSettings();
+  EXPECT_EQ(model_->Mode(), 6);
+  ecr_->SetPort(device_.PortName().c_str(), 9600);
+  ASSERT_TRUE(ecr_->Open());
+  EXPECT_EQ(ecr_->SavedMode(), 6);
+  ecr_.reset();
+  EXPECT_EQ(model_->Mode(), 6);
+}
+
 TEST_F(EcrTest, ModeIsNotTouchedWithoutAStatusAnswer) {
   for (const Fault fault : {Fault::kStatusOnly, Fault::kSilence, Fault::kBadChecksum}) {
     model_->SetMode(6);
