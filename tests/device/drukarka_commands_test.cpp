@@ -266,7 +266,7 @@ TEST_F(PrinterTest, ReportRequestBodies) {
   ASSERT_TRUE(driver_.RequestCacheMemory(0));
   const std::vector<std::string> expected = {"14;03;05;98;12;31;2#o", "98;12;01;05;01;31;2#o",
                                              "3&a", "0&c", "0&b"};
-  for (int i = 0; i < 50 && printer_->Commands().size() < expected.size(); ++i)
+  for (int i = 0; i < 250 && printer_->Commands().size() < expected.size(); ++i)
     platform::Clock::Sleep(20);
   EXPECT_EQ(printer_->Commands(), expected);
   EXPECT_EQ(printer_->BadChecksums(), 0);

@@ -94,13 +94,15 @@ TEST_F(PrinterTest, SilentPrinterGivesNoStatusAndNoPassThrough) {
   platform::ScopedTimeScale fast(200);
   EXPECT_EQ(driver_.ReadStatusByte(), DrukarkaClass::kNoStatus);
 
-  device_.ClearReceived();
   const auto start = platform::Clock::MonotonicMs();
   EXPECT_FALSE(driver_.EnterJournalPassThrough());
-  // The printer was asked once a second for about a minute.
+  // The printer was asked once a second for about a minute: one DLE for the
+  // status above, the "&d" frame, then sixty DLEs.
   EXPECT_GE(platform::Clock::MonotonicMs() - start, 59000);
+  ASSERT_TRUE(device_.WaitReceived(1 + 8 + 60, 600000));
   const std::string sent = device_.Received();
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x10'), 60);
+  EXPECT_EQ(sent.substr(0, 9), std::string("\x10\x1bP&dBD\x1b\\"));
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x10'), 61);
 }
 
 TEST_F(PrinterTest, DocumentCheckEndsWithOneFfAndKeepsPrinterCoding) {
