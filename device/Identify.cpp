@@ -140,11 +140,9 @@ int ProbeGeneral(Probe& probe, int speed, bool otherCode, bool throughPrinter) {
   probe.Requests().Clear();
   probe.Write(kStatus);
   Clock::Sleep(500);
-  const int statusStart = reply.Length();
   probe.TakeMore(10);
   // 5. A printer answers with its status byte.
   if (reply.Length() > 0 && IsPrinterStatusByte(reply.LastChar())) {
-    (void)statusStart;
     reply.Clear();
     int budget = 1500;
     if (!throughPrinter) {

@@ -29,44 +29,66 @@ inline std::uint32_t LoadBig(const unsigned char* p) {
 
 }  // namespace
 
+// One round: the five working words rotate by naming, so each round is
+// written with its words in the order they hold at that round.
+#define ODCZYT_SHA1_W(t) \
+  (w[(t)&15] = Rol(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t)&15], 1))
+#define ODCZYT_SHA1_F1(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define ODCZYT_SHA1_F2(b, c, d) ((b) ^ (c) ^ (d))
+#define ODCZYT_SHA1_F3(b, c, d) (((b) & (c)) | ((d) & ((b) | (c))))
+#define ODCZYT_SHA1_ROUND(a, b, c, d, e, f, k, x) \
+  do {                                            \
+    (e) += Rol(a, 5) + f(b, c, d) + (k) + (x);    \
+    (b) = Rol(b, 30);                             \
+  } while (0)
+#define ODCZYT_SHA1_FIVE(t, f, k, W)                  \
+  ODCZYT_SHA1_ROUND(a, b, c, d, e, f, k, W((t)));     \
+  ODCZYT_SHA1_ROUND(e, a, b, c, d, f, k, W((t) + 1)); \
+  ODCZYT_SHA1_ROUND(d, e, a, b, c, f, k, W((t) + 2)); \
+  ODCZYT_SHA1_ROUND(c, d, e, a, b, f, k, W((t) + 3)); \
+  ODCZYT_SHA1_ROUND(b, c, d, e, a, f, k, W((t) + 4))
+#define ODCZYT_SHA1_W0(t) (w[(t)])
+
 void CompressPortable(std::uint32_t state[5], const unsigned char* blocks, std::size_t count) {
-  std::uint32_t a0 = state[0], b0 = state[1], c0 = state[2], d0 = state[3], e0 = state[4];
   for (; count > 0; --count, blocks += 64) {
     std::uint32_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = LoadBig(blocks + 4 * i);
-    std::uint32_t a = a0, b = b0, c = c0, d = d0, e = e0;
-    // The schedule is kept as a 16-word ring: w[t] = rol1(w[t-3]^w[t-8]^w[t-14]^w[t-16]).
-    auto step = [&](int t, std::uint32_t f, std::uint32_t k) {
-      std::uint32_t x;
-      if (t < 16) {
-        x = w[t];
-      } else {
-        x = Rol(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
-        w[t & 15] = x;
-      }
-      const std::uint32_t tmp = Rol(a, 5) + f + e + k + x;
-      e = d;
-      d = c;
-      c = Rol(b, 30);
-      b = a;
-      a = tmp;
-    };
-    for (int t = 0; t < 20; ++t) step(t, (b & c) | (~b & d), 0x5A827999u);
-    for (int t = 20; t < 40; ++t) step(t, b ^ c ^ d, 0x6ED9EBA1u);
-    for (int t = 40; t < 60; ++t) step(t, (b & c) | (b & d) | (c & d), 0x8F1BBCDCu);
-    for (int t = 60; t < 80; ++t) step(t, b ^ c ^ d, 0xCA62C1D6u);
-    a0 += a;
-    b0 += b;
-    c0 += c;
-    d0 += d;
-    e0 += e;
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    ODCZYT_SHA1_FIVE(0, ODCZYT_SHA1_F1, 0x5A827999u, ODCZYT_SHA1_W0);
+    ODCZYT_SHA1_FIVE(5, ODCZYT_SHA1_F1, 0x5A827999u, ODCZYT_SHA1_W0);
+    ODCZYT_SHA1_FIVE(10, ODCZYT_SHA1_F1, 0x5A827999u, ODCZYT_SHA1_W0);
+    ODCZYT_SHA1_ROUND(a, b, c, d, e, ODCZYT_SHA1_F1, 0x5A827999u, w[15]);
+    ODCZYT_SHA1_ROUND(e, a, b, c, d, ODCZYT_SHA1_F1, 0x5A827999u, ODCZYT_SHA1_W(16));
+    ODCZYT_SHA1_ROUND(d, e, a, b, c, ODCZYT_SHA1_F1, 0x5A827999u, ODCZYT_SHA1_W(17));
+    ODCZYT_SHA1_ROUND(c, d, e, a, b, ODCZYT_SHA1_F1, 0x5A827999u, ODCZYT_SHA1_W(18));
+    ODCZYT_SHA1_ROUND(b, c, d, e, a, ODCZYT_SHA1_F1, 0x5A827999u, ODCZYT_SHA1_W(19));
+    ODCZYT_SHA1_FIVE(20, ODCZYT_SHA1_F2, 0x6ED9EBA1u, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(25, ODCZYT_SHA1_F2, 0x6ED9EBA1u, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(30, ODCZYT_SHA1_F2, 0x6ED9EBA1u, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(35, ODCZYT_SHA1_F2, 0x6ED9EBA1u, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(40, ODCZYT_SHA1_F3, 0x8F1BBCDCu, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(45, ODCZYT_SHA1_F3, 0x8F1BBCDCu, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(50, ODCZYT_SHA1_F3, 0x8F1BBCDCu, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(55, ODCZYT_SHA1_F3, 0x8F1BBCDCu, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(60, ODCZYT_SHA1_F2, 0xCA62C1D6u, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(65, ODCZYT_SHA1_F2, 0xCA62C1D6u, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(70, ODCZYT_SHA1_F2, 0xCA62C1D6u, ODCZYT_SHA1_W);
+    ODCZYT_SHA1_FIVE(75, ODCZYT_SHA1_F2, 0xCA62C1D6u, ODCZYT_SHA1_W);
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
   }
-  state[0] = a0;
-  state[1] = b0;
-  state[2] = c0;
-  state[3] = d0;
-  state[4] = e0;
 }
+
+#undef ODCZYT_SHA1_W
+#undef ODCZYT_SHA1_W0
+#undef ODCZYT_SHA1_F1
+#undef ODCZYT_SHA1_F2
+#undef ODCZYT_SHA1_F3
+#undef ODCZYT_SHA1_ROUND
+#undef ODCZYT_SHA1_FIVE
 
 #ifdef ODCZYT_SHA1_X86
 
@@ -279,6 +301,10 @@ std::string WideToUtf8(const std::wstring& w) {
 
 std::string SHA1_SK::HashFile(const std::wstring& path) const {
   return Sha1HexOfFile(WideToUtf8(path)).value_or("-");
+}
+
+std::string SHA1_SK::HashFile(const wchar_t* path) const {
+  return path ? HashFile(std::wstring(path)) : std::string("-");
 }
 
 void SHA1_SK::Transform(const unsigned char block[64], std::uint32_t state[5]) const {

@@ -67,6 +67,8 @@ class SHA1_SK {
   // file cannot be opened or read (never equal to a digest). The wide path is
   // taken whole and turned into the file system's UTF-8 name.
   std::string HashFile(const std::wstring& path) const;
+  // The same for a C string; null gives "-".
+  std::string HashFile(const wchar_t* path) const;
 
   // The SHA-1 compression function: one 64-byte block into the five state
   // words.

@@ -322,6 +322,9 @@ bool UsbClass::Scan() {
 }
 
 KolvarPortsType* UsbClass::FindByComNumber(int comNumber) {
+  // No port is numbered 0: a name without a number must not find a port
+  // that has no COM name.
+  if (comNumber < 1) return nullptr;
   for (auto& p : ports_) {
     if (p->comNumber == comNumber) return p.get();
   }

@@ -68,7 +68,8 @@ class UsbClass {
   // partial) when the system cannot be asked.
   bool Scan();
 
-  // The first record with that COM number, or null.
+  // The first record with that COM number, or null (always for a number
+  // below 1).
   KolvarPortsType* FindByComNumber(int comNumber);
   // The same for ComPortNumber(name).
   KolvarPortsType* FindByComNumber(const char* portName);

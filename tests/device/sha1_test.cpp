@@ -133,6 +133,7 @@ TEST(Sha1, UnreadableFilesAreToldApartFromDigests) {
     EXPECT_EQ(ConvertCodePage_SK().Sha1OfFile(path), "-") << path;
     EXPECT_EQ(SHA1_SK().HashFile(std::wstring(path.begin(), path.end())), "-") << path;
   }
+  EXPECT_EQ(SHA1_SK().HashFile(static_cast<const wchar_t*>(nullptr)), "-");
   // An empty file has a digest, not the failure mark.
   const std::string empty = WriteFile(dir.Path() / "empty", "");
   EXPECT_EQ(ConvertCodePage_SK().Sha1OfFile(empty), "da39a3ee5e6b4b0d3255bfef95601890afd80709");

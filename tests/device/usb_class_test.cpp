@@ -190,6 +190,9 @@ TEST_F(FakeSysfs, OptionsWidenTheListAndPortsWithoutNumberKeepTheirOrder) {
                                                    "com5", "com33", "com34", "com35"}));
   EXPECT_NE(usb.At(0)->instanceId.find("ttyAMA0"), std::string::npos);
   EXPECT_NE(usb.At(1)->instanceId.find("ttyAMA1"), std::string::npos);
+  // A name without a number finds none of the ports without a COM name.
+  EXPECT_EQ(usb.FindByComNumber(0), nullptr);
+  EXPECT_EQ(usb.FindByComNumber("/dev/ttyAMA0"), nullptr);
 
   // A second scan rebuilds the list rather than adding to it.
   usb.allDeviceClasses = false;
