@@ -41,47 +41,82 @@ using app::Qs;
 namespace {
 
 const char* const kScanAgain =
-    "Wywo\xB3" "anie ponowne procedury przeszukuj\xB9" "cej porty szeregowe.";
+    "Wywo\xB3"
+    "anie ponowne procedury przeszukuj\xB9"
+    "cej porty szeregowe.";
 const char* const kScanFailed =
-    "Program wykry\xB3 b\xB3\xB9" "d krytyczny systemu Windows przy\rprzeszukiwaniu rejestru "
+    "Program wykry\xB3 b\xB3\xB9"
+    "d krytyczny systemu Windows przy\rprzeszukiwaniu rejestru "
     "systemowego. Prosz\xEA sprawdzi\xE6\raktualno\x9C\xE6 i sp\xF3jno\x9C\xE6 systemu. Mo\xBF"
-    "esz r\xF3wnie\xBF nie mie\xE6\ruprawnie\xF1 do przegl\xB9" "dania rejestru systemowego.\r"
+    "esz r\xF3wnie\xBF nie mie\xE6\ruprawnie\xF1 do przegl\xB9"
+    "dania rejestru systemowego.\r"
     "Zalecany restart systemu.\rDla emulatota WINE (Linux) jest to typowe zachowanie.\r"
     "Szczeg\xF3\xB3y ponizej.\r\r";
-const char* const kScanFailedCaption = "B\xB3\xB9" "d systemowy.";
+const char* const kScanFailedCaption =
+    "B\xB3\xB9"
+    "d systemowy.";
 const char* const kNoPorts =
-    "Program wykry\xB3, \xBF" "e nie s\xB9 obecne \xBF" "adne porty\rszeregowe zar\xF3wno same "
-    "urzadzenia jak i przej\x9C" "ci\xF3wki\rUSB->RS232. Program zezwala na r\xEA" "czne "
+    "Program wykry\xB3, \xBF"
+    "e nie s\xB9 obecne \xBF"
+    "adne porty\rszeregowe zar\xF3wno same "
+    "urzadzenia jak i przej\x9C"
+    "ci\xF3wki\rUSB->RS232. Program zezwala na r\xEA"
+    "czne "
     "wprowadzenie\rnazwy portu w pole wyboru.\r";
 const char* const kNoPortsCaption = "Uwaga. Brak port\xF3w szeregowych.";
-const char* const kErrorCaption = "Komunikat o b\xB3\xEA" "dzie";
+const char* const kErrorCaption =
+    "Komunikat o b\xB3\xEA"
+    "dzie";
 const char* const kNoPrinter =
-    "Drukarki nie znaleziono. Prosz\xEA pod\xB3" "aczy\xE6 drukark\xEA\ni wybra\xE6 port w menu.";
+    "Drukarki nie znaleziono. Prosz\xEA pod\xB3"
+    "aczy\xE6 drukark\xEA\ni wybra\xE6 port w menu.";
 const char* const kNoCopyInPrinter = "Nie znaleziono w drukarce Kopii Elektronicznej.";
 const char* const kPrinterRead = "          Odczytano parametry drukarki.";
 const char* const kCopyFound =
-    "Znaleziono pod\xB3\xB9" "czon\xB9 Kopi\xEA Elektroniczn\xB9.\nCzy przej\x9C\xE6 do "
-    "odczytania zawarto\x9C" "ci?";
+    "Znaleziono pod\xB3\xB9"
+    "czon\xB9 Kopi\xEA Elektroniczn\xB9.\nCzy przej\x9C\xE6 do "
+    "odczytania zawarto\x9C"
+    "ci?";
 const char* const kCopyFoundCaption = "Informacja o Kopii Elektronicznej.";
 const char* const kEcrFound =
-    "Znaleziono pod\xB3\xB9" "czon\xB9 Kas\xEA Rejestruj\xB9" "ca Dravon.\nCzy przej\x9C\xE6 do "
-    "odczytania zawarto\x9C" "ci?\nDost\xEApny b\xEA" "dzie odczyt Raportu Okresowego z ca\xB3"
-    "ej\npami\xEA" "ci fiskalnej oraz odczyt pami\xEA" "ci podr\xEA" "cznej.\nProgram nie czyta "
-    "\xBF" "adnych warto\x9C" "ci. Do programowania\nkasy s\xB3u\xBFy specjalny program "
+    "Znaleziono pod\xB3\xB9"
+    "czon\xB9 Kas\xEA Rejestruj\xB9"
+    "ca Dravon.\nCzy przej\x9C\xE6 do "
+    "odczytania zawarto\x9C"
+    "ci?\nDost\xEApny b\xEA"
+    "dzie odczyt Raportu Okresowego z ca\xB3"
+    "ej\npami\xEA"
+    "ci fiskalnej oraz odczyt pami\xEA"
+    "ci podr\xEA"
+    "cznej.\nProgram nie czyta "
+    "\xBF"
+    "adnych warto\x9C"
+    "ci. Do programowania\nkasy s\xB3u\xBFy specjalny program "
     "serwisowy.";
 const char* const kEcrFoundCaption = "Informacja o Kasie DRAVON.";
 const char* const kNoDevice =
-    "Nie znaleziono urz\xB9" "dzenia KOLVAR pod\xB3\xB9" "czonego\ndo portu USB/COM. Prosz\xEA "
-    "wybra\xE6 port r\xEA" "cznie lub\npod\xB3\xB9" "czy\xE6 urz\xB9" "dzenie ponownie.";
-const char* const kNoDeviceCaption = "Program do odczytu Pami\xEA" "ci Fiskalnej...";
+    "Nie znaleziono urz\xB9"
+    "dzenia KOLVAR pod\xB3\xB9"
+    "czonego\ndo portu USB/COM. Prosz\xEA "
+    "wybra\xE6 port r\xEA"
+    "cznie lub\npod\xB3\xB9"
+    "czy\xE6 urz\xB9"
+    "dzenie ponownie.";
+const char* const kNoDeviceCaption =
+    "Program do odczytu Pami\xEA"
+    "ci Fiskalnej...";
 const char* const kSeekBusy =
     "Nie wolno czyta\xE6 ponownie parametr\xF3w drukarki\nprzy otwartym w\xB9tku odczytu "
     "raportu okresowego.";
 const char* const kSeekAgain =
-    "Wywo\xB3" "anie ponowne procedury przeszukuj\xB9" "cej drukarki.";
+    "Wywo\xB3"
+    "anie ponowne procedury przeszukuj\xB9"
+    "cej drukarki.";
 const char* const kReadBusy =
     "Nie wolno czyta\xE6 parametr\xF3w drukarki\nprzy otwartym w\xB9tku odczytu.";
-const char* const kReadAgain = "Ponowne w\xB3\xB9" "czenie odczytu drukarki.";
+const char* const kReadAgain =
+    "Ponowne w\xB3\xB9"
+    "czenie odczytu drukarki.";
 
 // One line on stderr for the person or script running an unattended archiving
 // (Windows-1250 text; line breaks become blanks).
@@ -130,8 +165,7 @@ class DeviceSearchLink {
   // A Yes/No question; No unattended and once the window is closing.
   bool Ask(const char* text, const char* caption) {
     if (unattended_) return false;
-    return Get<bool>([text, caption] { return platform::Prompt().Question(text, caption); },
-                     false);
+    return Get<bool>([text, caption] { return platform::Prompt().Question(text, caption); }, false);
   }
   bool Closing() const { return gate_->closing; }
   void Close() { gate_->Close(); }
@@ -151,7 +185,9 @@ class PanelFields : public DeviceInfoFields {
   bool HasField(const std::string& name) const override {
     TTakroForm* form = form_;
     return link_.Get<bool>(
-        [form, name] { return form->findChild<QLineEdit*>(QString::fromStdString(name)) != nullptr; },
+        [form, name] {
+          return form->findChild<QLineEdit*>(QString::fromStdString(name)) != nullptr;
+        },
         false);
   }
   void SetField(const std::string& name, const std::string& text) override {
@@ -424,8 +460,10 @@ int TTakroForm::SearchDevice() {
   if (UnattendedMode) {
     const char* what = kind == 1   ? "drukarka fiskalna"
                        : kind == 2 ? "Kopia Elektroniczna"
-                       : kind == 3 ? "kasa rejestruj\xB9" "ca"
-                                   : "brak urz\xB9" "dzenia";
+                       : kind == 3 ? "kasa rejestruj\xB9"
+                                     "ca"
+                                   : "brak urz\xB9"
+                                     "dzenia";
     Note(std::string("wynik wyszukiwania: ") + what + ", port " + job_->portName +
          (job_->viaPrinter || KEviaDr->isChecked() ? " (przez drukark\xEA)" : ""));
   }
@@ -450,7 +488,9 @@ int TTakroForm::SearchOnWorker(DeviceSearchLink& link, const std::string& lastPr
     enteredHere = false;
     setVia(false);
   };
-  auto keViaDr = [&] { return link.Get<bool>([self] { return self->KEviaDr->isChecked(); }, false); };
+  auto keViaDr = [&] {
+    return link.Get<bool>([self] { return self->KEviaDr->isChecked(); }, false);
+  };
   auto closeWelcome = [&] { link.Do([self] { self->CloseIfShowing(PowitalneGlbForm); }); };
   auto printerSetPort = [&] {
     link.Do([self, port, speed] {

@@ -66,6 +66,15 @@ std::string WithSeparator(std::string dir) {
 
 std::string ComText(int number) { return "com" + std::to_string(number); }
 
+// A parameter as it may stand in a one-line reason: control characters
+// become '?'.
+std::string Printable(const std::string& word) {
+  std::string out = word;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
 // The COM number under which the port list knows a device path; 0 when it
 // knows none (a pseudo-terminal, a device it does not list).
 int ComNumberOfDevicePath(const std::string& path) {
@@ -153,12 +162,13 @@ void InputParamClass::Parse(const std::vector<std::string>& params,
     std::error_code ec;
     if (portText.size() <= 5 || !std::filesystem::exists(portText, ec)) {
       portFound = false;
-      reason = "odczyt: port " + portWord + " nie istnieje.";
+      reason = "odczyt: port " + Printable(portWord) + " nie istnieje.";
     }
   } else if (portNumber < 1) {
     // "COM" without a number (or a word such as COMPUTER) names no port.
     portFound = false;
-    reason = "odczyt: parametr \"" + portWord + "\" nie wskazuje portu szeregowego (brak numeru).";
+    reason = "odczyt: parametr \"" + Printable(portWord) +
+             "\" nie wskazuje portu szeregowego (brak numeru).";
   }
   if (portFound && printerPortNumber >= 1 && portNumber == printerPortNumber) {
     if (copyPortNumber >= 1) {

@@ -143,8 +143,7 @@ class SignalWatch {
     poll_.setInterval(100);
     QObject::connect(&poll_, &QTimer::timeout, [this] {
       if (TakroForm == nullptr) return;
-      if (!TakroForm->Job().busy ||
-          platform::Clock::MonotonicMs() - started_ > kSignalGraceMs) {
+      if (!TakroForm->Job().busy || platform::Clock::MonotonicMs() - started_ > kSignalGraceMs) {
         poll_.stop();
         TakroForm->close();
       }
@@ -171,7 +170,8 @@ const char* LayoutName(int mode) {
     case 3:
       return "archiwum";
     case 4:
-      return "kasa rejestruj\xB9" "ca";
+      return "kasa rejestruj\xB9"
+             "ca";
     default:
       return "brak";
   }

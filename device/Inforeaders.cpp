@@ -33,8 +33,12 @@ const char* const kTotFields[7] = {"ETotA", "ETotB", "ETotC", "ETotD", "ETotE", 
 // Missing-value texts (Windows-1250).
 const char* const kUndefined = "Nieokre\x9Clony";
 const char* const kNone = "Brak";
-const char* const kCommError = "B\xB3\xB9" "d komunikacji.";
-const char* const kRateError = "B\xB3\xB9" "d";
+const char* const kCommError =
+    "B\xB3\xB9"
+    "d komunikacji.";
+const char* const kRateError =
+    "B\xB3\xB9"
+    "d";
 const char* const kFiscalMode = "Tryb fiskalny.";
 const char* const kTrainingMode = "Tryb szkoleniowy.";
 const char* const kFirstReportPending = "Pocz\xB9tek";
@@ -180,15 +184,23 @@ int ReadPrinterInfo(DeviceInfoFields* form, const char* portName, int baud) {
     reachable = printer.Open();
   }
   PrinterPanel panel(*form, printer, reachable);
-  panel.Field("ETypDrukarki", [&] { return printer.ReadModel(1); }, kUndefined);
-  panel.Field("EWersjaSoftu", [&] { return printer.ReadModel(2); }, kUndefined);
+  panel.Field(
+      "ETypDrukarki", [&] { return printer.ReadModel(1); }, kUndefined);
+  panel.Field(
+      "EWersjaSoftu", [&] { return printer.ReadModel(2); }, kUndefined);
   panel.Mode();
-  panel.Field("EIloscZerowan", [&] { return printer.ReadInfo(0, 4); }, kNone);
-  panel.Field("EOstatniZapis", [&] { return printer.ReadInfo(0, 5); }, kNone);
-  panel.List(kVatFields, [&] { return printer.ReadInfo(23, 6); }, true);
-  panel.List(kTotFields, [&] { return printer.ReadInfo(23, 8); }, false);
-  panel.Field("ENumerPF", [&] { return printer.ReadInfo(0, 10); }, kNone);
-  panel.Field("ECzasDrukarki", [&] { return printer.ReadClock(); }, kNone);
+  panel.Field(
+      "EIloscZerowan", [&] { return printer.ReadInfo(0, 4); }, kNone);
+  panel.Field(
+      "EOstatniZapis", [&] { return printer.ReadInfo(0, 5); }, kNone);
+  panel.List(
+      kVatFields, [&] { return printer.ReadInfo(23, 6); }, true);
+  panel.List(
+      kTotFields, [&] { return printer.ReadInfo(23, 8); }, false);
+  panel.Field(
+      "ENumerPF", [&] { return printer.ReadInfo(0, 10); }, kNone);
+  panel.Field(
+      "ECzasDrukarki", [&] { return printer.ReadClock(); }, kNone);
   panel.FirstDailyReport();
   printer.Close();
   return panel.Result();
@@ -223,8 +235,8 @@ int ReadCashRegisterInfo(ECRClass* cashRegister, DeviceInfoFields* form) {
     set("ETypDrukarki", kUndefined);
   }
   if (identOk && ident.firstNumber != 0) {
-    set("EWersjaSoftu", "Wersja " + std::to_string(ident.secondNumber) + "." +
-                            std::to_string(ident.firstNumber));
+    set("EWersjaSoftu",
+        "Wersja " + std::to_string(ident.secondNumber) + "." + std::to_string(ident.firstNumber));
   } else {
     set("EWersjaSoftu", kUndefined);
   }
@@ -309,5 +321,6 @@ void DailyRecordDecoder::Decode(const char* text, DailyRecord* record) {
   record->counter2 = static_cast<std::int32_t>(ReadHexLE(4));
   record->counter3 = static_cast<std::int32_t>(ReadHexLE(2));
   record->amount = static_cast<double>(ReadHexLE(8)) * 0.01;
-  for (std::size_t i = 0; i < 13 && position_ + i < length_; ++i) record->tail[i] = text_[position_ + i];
+  for (std::size_t i = 0; i < 13 && position_ + i < length_; ++i)
+    record->tail[i] = text_[position_ + i];
 }

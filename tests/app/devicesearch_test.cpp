@@ -30,11 +30,18 @@ using platform::Answer;
 
 const std::string kPrinterRead = "          Odczytano parametry drukarki.";
 const std::string kCopyQuestion =
-    "Znaleziono pod\xB3\xB9" "czon\xB9 Kopi\xEA Elektroniczn\xB9.\nCzy przej\x9C\xE6 do "
-    "odczytania zawarto\x9C" "ci?";
+    "Znaleziono pod\xB3\xB9"
+    "czon\xB9 Kopi\xEA Elektroniczn\xB9.\nCzy przej\x9C\xE6 do "
+    "odczytania zawarto\x9C"
+    "ci?";
 const std::string kNoDevice =
-    "Nie znaleziono urz\xB9" "dzenia KOLVAR pod\xB3\xB9" "czonego\ndo portu USB/COM. Prosz\xEA "
-    "wybra\xE6 port r\xEA" "cznie lub\npod\xB3\xB9" "czy\xE6 urz\xB9" "dzenie ponownie.";
+    "Nie znaleziono urz\xB9"
+    "dzenia KOLVAR pod\xB3\xB9"
+    "czonego\ndo portu USB/COM. Prosz\xEA "
+    "wybra\xE6 port r\xEA"
+    "cznie lub\npod\xB3\xB9"
+    "czy\xE6 urz\xB9"
+    "dzenie ponownie.";
 
 class DeviceSearchTest : public ::testing::Test {
  protected:
@@ -187,8 +194,8 @@ TEST_F(DeviceSearchTest, SilentPortGivesThePrinterLayoutAndTheMessage) {
 }
 
 TEST_F(DeviceSearchTest, ModuleThroughThePrinter) {
-  auto printer =
-      std::make_shared<sim::PrinterModel>(std::make_shared<sim::JournalModel>(sim::SampleJournal()));
+  auto printer = std::make_shared<sim::PrinterModel>(
+      std::make_shared<sim::JournalModel>(sim::SampleJournal()));
   Start(printer);
   w->KEviaDr->setChecked(true);
   prompt.QueueAnswer(Answer::Yes);
@@ -218,8 +225,8 @@ TEST_F(DeviceSearchTest, UnattendedPortUnknownToTheScanPrinterIsReadThroughItsel
   UnattendedMode = true;
   CommandLinePort = "com5";
   CommandLineViaPrinter = -1;
-  auto printer =
-      std::make_shared<sim::PrinterModel>(std::make_shared<sim::JournalModel>(sim::SampleJournal()));
+  auto printer = std::make_shared<sim::PrinterModel>(
+      std::make_shared<sim::JournalModel>(sim::SampleJournal()));
   Start(printer);
   w->Job().SetPortName(CommandLinePort);
   w->SeekPrinterClick();
@@ -254,9 +261,17 @@ TEST_F(DeviceSearchTest, WindowAnswersDuringTheSearchAndRefusesASecondOne) {
   EXPECT_FALSE(jobStarted);
   const auto texts = Texts();
   ASSERT_GE(texts.size(), 3u);
-  EXPECT_EQ(texts[0], "Wywo\xB3" "anie ponowne procedury przeszukuj\xB9" "cej drukarki.");
-  EXPECT_EQ(texts[1], "Ponowne w\xB3\xB9" "czenie odczytu drukarki.");
-  EXPECT_EQ(texts[2], "Wywo\xB3" "anie ponowne procedury przeszukuj\xB9" "cej drukarki.");
+  EXPECT_EQ(texts[0],
+            "Wywo\xB3"
+            "anie ponowne procedury przeszukuj\xB9"
+            "cej drukarki.");
+  EXPECT_EQ(texts[1],
+            "Ponowne w\xB3\xB9"
+            "czenie odczytu drukarki.");
+  EXPECT_EQ(texts[2],
+            "Wywo\xB3"
+            "anie ponowne procedury przeszukuj\xB9"
+            "cej drukarki.");
   EXPECT_FALSE(w->DeviceSearchRunning());
 }
 

@@ -26,11 +26,16 @@ TEST(DailyRecordDecoder, ReadHexLETable) {
     std::int64_t want;
   };
   const Case cases[] = {
-      {"3412", 4, 0x1234}, {"FFFF", 4, -1},       {"FF", 2, -1},       {"7F", 2, 127},
-      {"0080", 4, -32768}, {"FFFF7F", 6, 0x7FFFFF}, {"000080", 6, -8388608},
-      {"12", 4, 0x12},     // past the end counts as 0
-      {"1x", 2, 0x10},     // a character that is no hex digit counts as 0
-      {"ff", 2, 0},        // lower case is no hex digit of the device
+      {"3412", 4, 0x1234},
+      {"FFFF", 4, -1},
+      {"FF", 2, -1},
+      {"7F", 2, 127},
+      {"0080", 4, -32768},
+      {"FFFF7F", 6, 0x7FFFFF},
+      {"000080", 6, -8388608},
+      {"12", 4, 0x12},  // past the end counts as 0
+      {"1x", 2, 0x10},  // a character that is no hex digit counts as 0
+      {"ff", 2, 0},     // lower case is no hex digit of the device
   };
   for (const auto& c : cases) {
     DailyRecordDecoder d;

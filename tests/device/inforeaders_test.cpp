@@ -1,3 +1,5 @@
+#include "device/Inforeaders.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "device/Ecrclass.h"
-#include "device/Inforeaders.h"
 #include "platform/Clock.h"
 #include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -15,10 +16,10 @@
 namespace {
 
 // The information panel of the main window (it has no ETot fields).
-const char* const kPanel[] = {"ETypDrukarki", "EWersjaSoftu",  "EFiskalny",      "EIloscZerowan",
-                              "EOstatniZapis", "EVatA",        "EVatB",          "EVatC",
-                              "EVatD",        "EVatE",         "EVatF",          "EVatG",
-                              "ENumerPF",     "ECzasDrukarki", "EDataPierwszegoRD"};
+const char* const kPanel[] = {
+    "ETypDrukarki", "EWersjaSoftu", "EFiskalny", "EIloscZerowan", "EOstatniZapis",
+    "EVatA",        "EVatB",        "EVatC",     "EVatD",         "EVatE",
+    "EVatF",        "EVatG",        "ENumerPF",  "ECzasDrukarki", "EDataPierwszegoRD"};
 
 class FakePanel : public DeviceInfoFields {
  public:
@@ -40,7 +41,9 @@ class FakePanel : public DeviceInfoFields {
 };
 
 const std::string kUndefined = "Nieokre\x9Clony";
-const std::string kCommError = "B\xB3\xB9" "d komunikacji.";
+const std::string kCommError =
+    "B\xB3\xB9"
+    "d komunikacji.";
 
 class InfoReaders : public ::testing::Test {
  protected:
@@ -88,7 +91,9 @@ TEST_F(InfoReaders, SilentPrinterCostsOneQuestionAndShowsNoZeros) {
   EXPECT_EQ(panel.fields["EFiskalny"], kCommError);
   EXPECT_EQ(panel.fields["ECzasDrukarki"], "Brak");
   EXPECT_EQ(panel.fields["EDataPierwszegoRD"], "Brak");
-  EXPECT_EQ(panel.fields["EVatA"], "B\xB3\xB9" "d");
+  EXPECT_EQ(panel.fields["EVatA"],
+            "B\xB3\xB9"
+            "d");
   // Only the model question went out.
   const std::string sent = port.Received();
   EXPECT_NE(sent.find("#v"), std::string::npos);
@@ -179,7 +184,9 @@ TEST_F(InfoReaders, SilentCashRegisterShowsMissingValuesNotZeros) {
   EXPECT_EQ(ReadCashRegisterInfo(&ecr, &panel), 0);
   EXPECT_EQ(panel.fields["ETypDrukarki"], kUndefined);
   EXPECT_EQ(panel.fields["EFiskalny"], kCommError);
-  EXPECT_EQ(panel.fields["EVatA"], "B\xB3\xB9" "d");
+  EXPECT_EQ(panel.fields["EVatA"],
+            "B\xB3\xB9"
+            "d");
   EXPECT_EQ(panel.fields["ECzasDrukarki"], "Brak");
   EXPECT_EQ(panel.fields["EOstatniZapis"], "Brak");
 }
