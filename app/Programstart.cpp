@@ -235,7 +235,8 @@ int RunProgram(int argc, char** argv) {
       QTimer::singleShot(0, [] {
         if (TakroForm == nullptr) return;
         TakroForm->show();
-        if (UnattendedMode)
+        // (Not when the run was ended while the first show searched.)
+        if (UnattendedMode && TakroForm->isVisible())
           WriteLine(QStringLiteral("okno g\u0142\u00f3wne: ") +
                     app::Qs(LayoutName(TakroForm->LayoutMode())));
       });

@@ -179,3 +179,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A signal while the first show still searches ends the run at the search's
+// next step, and a printer put into journal pass-through on the way is back
+// in normal mode.
+TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
+  sim::TempWorkDir home;
+  auto printer = std::make_shared<sim::PrinterModel>(
+      std::make_shared<sim::JournalModel>(sim::SampleJournal()));
+  sim::PtyDevice device(printer, 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({"COM5", archive.string()}, home.Path().string());
+  // Wait until the printer has been identified and is being read.
+  const std::int64_t end = platform::Clock::MonotonicMs() + 120000;
+  bool reading = false;
+  while (!reading && platform::Clock::MonotonicMs() < end) {
+    for (const auto& c : printer->Commands())
+      if (c.find("#v") != std::string::npos) reading = true;
+    platform::Clock::Sleep(20);
+  }
+  ASSERT_TRUE(reading);
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(120000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("okno g\xC5\x82\xC3\xB3wne: archiwum"), std::string::npos)
+      << p.Stderr();
+  EXPECT_FALSE(printer->InPassThrough());
+}
+
+}  // namespace
