@@ -75,6 +75,13 @@ class PtyDevice {
   // Everything the program has written so far, in order.
   std::string Received() const;
   void ClearReceived();
+  // Waits until the program has written at least count bytes in all; false
+  // when timeoutMs clock milliseconds pass first.
+  bool WaitReceived(std::size_t count, int timeoutMs) const;
+  // Puts the line into the usual interactive settings (echo, line editing,
+  // CR/LF translation, XON/XOFF, 7 bits), as a port may be left by another
+  // program; a port opened by the program must undo all of it.
+  void SetCookedLine();
 
  private:
   class Impl;

@@ -1,0 +1,58 @@
+// Serial port names. The program names ports "COMn"; on this system a COM
+// number is found, in order:
+//   - as the link <work directory>/ports/comN when it exists (any serial
+//     device or pseudo-terminal can be made COMN that way);
+//   - else COM1..COM32 are /dev/ttyS0../dev/ttyS31;
+//   - else COM33 upward are the USB serial devices (ttyACM*, ttyUSB*) in
+//     name order (numbers compared as numbers: ttyUSB2 before ttyUSB10).
+// A name beginning with "/dev/" is a device path and is used as it stands.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Where names are looked up; tests point both at fake trees.
+struct PortRoots {
+  std::filesystem::path dev = "/dev";
+  std::filesystem::path work;  // empty: the program's work directory
+};
+
+inline constexpr int kLastBuiltinComNumber = 32;
+inline constexpr int kFirstUsbComNumber = 33;
+
+// The device path of COM<number>; empty for a number below 1 or a USB number
+// with no device behind it. The path need not exist (opening it then fails).
+std::filesystem::path ResolveComNumber(int number, const PortRoots& roots = {});
+
+// The device path of a port name: "COMn" in any case of the letters (digits
+// after "COM", up to the first non-digit), or a "/dev/..." path as it stands.
+// Empty when the name names no port.
+std::filesystem::path ResolvePortName(const std::string& name, const PortRoots& roots = {});
+
+// The USB serial device nodes in COM order (COM33 first).
+std::vector<std::filesystem::path> UsbSerialNodes(const PortRoots& roots = {});
+
+struct SerialNode {
+  enum class Kind { Link, Builtin, Usb };
+  int comNumber = 0;
+  std::filesystem::path path;  // what ResolveComNumber gives for the number
+  Kind kind = Kind::Builtin;
+};
+
+// The candidate serial ports, sorted by COM number: every comN link of the
+// work directory, every existing ttyS0..ttyS31 and every USB serial device.
+// A link hides the default device of its own number, and a default entry
+// whose device is also reached through a link is left out (one device, one
+// entry). ttyS nodes are listed whether or not a UART is fitted; see
+// HasUartHardware.
+std::vector<SerialNode> ListSerialNodes(const PortRoots& roots = {});
+
+// True when the built-in serial node has a UART behind it (Linux creates
+// ttyS nodes for ports that are not fitted). Opens the node without waiting
+// for carrier; false when it cannot be opened or asked.
+bool HasUartHardware(const std::filesystem::path& node);
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// odczyt-sim: runs one simulated device on a pseudo-terminal until it is
+// interrupted, so the program can be tried without hardware. The device is
+// linked as ports/com<N> in the work directory ($ODCZYT_HOME), and the
+// program opens it as COM<N>.
+//
+//   odczyt-sim <model> [COM number, default 9] [line rate in baud, default 0 = unpaced]
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/WorkDir.h"
+#include "tests/sim/PtyHarness.h"
+
+namespace {
+
+// Sends back everything it receives.
+class EchoModel : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view bytes, sim::Line& line) override { line.Write(bytes); }
+};
+
+struct ModelEntry {
+  const char* name;
+  const char* description;
+  std::function<std::shared_ptr<sim::DeviceModel>()> make;
+};
+
+// One line per model.
+const ModelEntry kModels[] = {
+    {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
+};
+
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+int Usage(const char* self) {
+  std::fprintf(stderr, "usage: %s <model> [COM number] [baud]\nmodels:\n", self);
+  for (const auto& m : kModels) std::fprintf(stderr, "  %-10s %s\n", m.name, m.description);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage(argv[0]);
+  const ModelEntry* chosen = nullptr;
+  for (const auto& m : kModels) {
+    if (std::strcmp(m.name, argv[1]) == 0) chosen = &m;
+  }
+  if (chosen == nullptr) return Usage(argv[0]);
+  const int com = argc > 2 ? std::atoi(argv[2]) : 9;
+  const int baud = argc > 3 ? std::atoi(argv[3]) : 0;
+  if (com < 1) return Usage(argv[0]);
+
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  try {
+    sim::PtyDevice device(chosen->make(), com);
+    device.SetLineRate(baud);
+    std::printf("%s: %s on %s (%s -> %s)\n", argv[0], chosen->name, device.PortName().c_str(),
+                (platform::WorkDirectory() / "ports" / ("com" + std::to_string(com))).c_str(),
+                device.DevicePath().c_str());
+    std::fflush(stdout);
+    while (!g_stop) platform::Clock::Sleep(100);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 1;
+  }
+  return 0;
+}
