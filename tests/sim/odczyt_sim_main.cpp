@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
+#include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 
 namespace {
@@ -35,6 +36,8 @@ struct ModelEntry {
 // One line per model.
 const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
+    {"printer", "fiscal printer (status, clock, model, information, reports)",
+     [] { return std::make_shared<sim::PrinterModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
