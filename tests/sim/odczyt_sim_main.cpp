@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
+#include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 
@@ -38,6 +39,7 @@ const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
     {"printer", "fiscal printer (status, clock, model, information, reports)",
      [] { return std::make_shared<sim::PrinterModel>(); }},
+    {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
