@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 
@@ -39,6 +40,13 @@ const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
     {"printer", "fiscal printer (status, clock, model, information, reports)",
      [] { return std::make_shared<sim::PrinterModel>(); }},
+    {"journal", "electronic journal module with four days of journal",
+     [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
+    {"printer-ej", "fiscal printer relaying a journal module in pass-through",
+     [] {
+       return std::make_shared<sim::PrinterModel>(
+           std::make_shared<sim::JournalModel>(sim::SampleJournal()));
+     }},
     {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 

@@ -1,0 +1,181 @@
+#include "device/Dlz_decomp.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "device/Ibuffer.h"
+
+namespace dlz {
+namespace {
+
+// The most one token can write: a copy of 255 bytes and its literal. The
+// fast copy below may write up to 15 bytes past the copy's end, which the
+// next token overwrites.
+constexpr std::size_t kMaxTokenOutput = 256;
+constexpr std::size_t kSlack = kMaxTokenOutput + 32;
+
+// The output is kept whole in `out`, so the 2048-byte ring of the device is
+// simply the tail of the output: the byte `distance + 1` back is
+// out[pos - distance - 1], and a position before the start of the output is
+// a byte of the zero-filled ring.
+class Decoder {
+ public:
+  Decoder(std::string_view stream, std::string& out)
+      : in_(reinterpret_cast<const unsigned char*>(stream.data())), n_(stream.size()), out_(out) {}
+
+  int Run() {
+    // Three times the source is the usual expansion of a journal block; the
+    // buffer grows further when a block expands more.
+    if (n_ > (std::numeric_limits<std::size_t>::max() - kSlack) / 3) throw std::bad_alloc();
+    Grow(n_ * 3 + kSlack);
+    if (n_ == 0) return Finish(kOk);
+    std::size_t i = 0;
+    for (;;) {
+      if (cap_ - pos_ < kSlack) Grow(cap_ * 2);
+      if (i >= n_) return Finish(kIncomplete);
+      const unsigned b = in_[i++];
+      if (b >= 0x80) {
+        if (b == kEndByte) return Finish(kOk);
+        o_[pos_++] = static_cast<unsigned char>(b & 0x7F);
+        continue;
+      }
+      unsigned t[4] = {b, 0, 0, 0};
+      unsigned k = 1;
+      unsigned last = 0;
+      for (;;) {
+        if (i >= n_) return Finish(kIncomplete);
+        const unsigned c = in_[i++];
+        if (c == kEndByte) return Finish(kOk);
+        if (k == 4) return PassThrough(t, c, i);
+        if (c >= 0x80) {
+          last = c;
+          break;
+        }
+        t[k++] = c;
+      }
+      std::size_t length;
+      std::size_t distance;
+      if (k == 1) {
+        length = (t[0] & 1) + 2;
+        distance = t[0] >> 1;
+      } else if (k == 2) {
+        length = (t[0] & 7) + 2;
+        distance = (t[1] << 4) | (t[0] >> 3);
+      } else {
+        length = ((t[0] | ((t[1] & 1) << 7)) + 2) & 0xFF;
+        distance = ((t[2] & 0x1F) << 6) | (t[1] >> 1);
+      }
+      Copy(length, distance + 1);
+      o_[pos_++] = static_cast<unsigned char>(last & 0x7F);
+    }
+  }
+
+ private:
+  void Grow(std::size_t want) {
+    if (want < cap_) return;
+    out_.resize(want);
+    o_ = reinterpret_cast<unsigned char*>(out_.data());
+    cap_ = out_.size();
+  }
+
+  int Finish(int result) {
+    out_.resize(pos_);
+    return result;
+  }
+
+  void Copy(std::size_t length, std::size_t back) {
+    unsigned char* d = o_ + pos_;
+    if (back <= pos_) {
+      const unsigned char* s = d - back;
+      if (back >= 16) {
+        // Every 16-byte piece is read from bytes already final.
+        for (std::size_t k = 0; k < length; k += 16) std::memcpy(d + k, s + k, 16);
+      } else if (back == 1) {
+        std::memset(d, s[0], length);
+      } else {
+        for (std::size_t k = 0; k < length; ++k) d[k] = s[k];
+      }
+    } else {
+      // Reaches back before the first output byte: the ring still holds zeros
+      // there.
+      for (std::size_t k = 0; k < length; ++k) {
+        const std::size_t at = pos_ + k;
+        d[k] = at >= back ? o_[at - back] : 0;
+      }
+    }
+    pos_ += length;
+  }
+
+  // A fifth byte without a closing byte: the collected bytes, this byte and
+  // the rest of the stream up to the end byte go out unchanged.
+  int PassThrough(const unsigned t[4], unsigned c, std::size_t i) {
+    std::size_t end = i;
+    while (end < n_ && in_[end] != kEndByte) ++end;
+    const std::size_t rest = end - i;
+    if (cap_ - pos_ < rest + 5) Grow(pos_ + rest + 5);
+    for (int k = 0; k < 4; ++k) o_[pos_++] = static_cast<unsigned char>(t[k]);
+    o_[pos_++] = static_cast<unsigned char>(c);
+    if (rest) std::memcpy(o_ + pos_, in_ + i, rest);
+    pos_ += rest;
+    return Finish(kTokenTooLong);
+  }
+
+  const unsigned char* in_;
+  std::size_t n_;
+  std::string& out_;
+  unsigned char* o_ = nullptr;
+  std::size_t cap_ = 0;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+int Decode(std::string_view stream, std::string& out) {
+  out.clear();
+  try {
+    return Decoder(stream, out).Run();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  std::string().swap(out);
+  return kNoMemory;
+}
+
+}  // namespace dlz
+
+DLZ_DecompClass::DLZ_DecompClass(iBuffer* source, iBuffer* destination)
+    : source_(source), destination_(destination) {}
+
+int DLZ_DecompClass::Decompress() {
+  if (!destination_) return dlz::kNoMemory;
+  try {
+    // The source is read as it stands now; when both are one buffer the
+    // source is taken aside before the destination is cleared.
+    std::string aside;
+    std::string_view stream = source_ ? source_->View() : std::string_view();
+    if (source_ == destination_) {
+      aside.assign(stream);
+      stream = aside;
+    }
+    const std::size_t need = stream.size() * 3;
+    if (need > iBuffer::kMaxLength - 1) {
+      destination_->Clear();
+      return dlz::kNoMemory;
+    }
+    destination_->Reserve(static_cast<int>(need));
+    destination_->Clear();
+    if (static_cast<std::size_t>(destination_->FreeSpace()) < need) return dlz::kNoMemory;
+    std::string out;
+    const int result = dlz::Decode(stream, out);
+    if (result == dlz::kNoMemory) return result;
+    destination_->Append(std::string_view(out));
+    return result;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  destination_->Clear();
+  return dlz::kNoMemory;
+}

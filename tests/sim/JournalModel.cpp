@@ -1,0 +1,396 @@
+#include "tests/sim/JournalModel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/Clock.h"
+#include "tests/sim/DlzEncoder.h"
+
+namespace sim {
+namespace {
+
+constexpr char kEnq = 0x05;
+constexpr char kCr = 0x0D;
+constexpr char kCan = 0x18;
+constexpr char kSub = 0x1A;
+constexpr char kEsc = 0x1B;
+constexpr char kEnd = static_cast<char>(0xFF);
+
+// How long the module waits after an 'F' for a CR or a title before it takes
+// the request for a block request (clock milliseconds). The program writes a
+// request in one piece, so the rest, when there is one, comes at once.
+constexpr int kAfterFGraceMs = 40;
+
+// Bytes sent per turn of the harness, so that a CAN is seen between turns.
+constexpr std::size_t kTurnBytes = 4096;
+constexpr std::size_t kPieceLimit = 512;
+
+// "1048576" -> "1 048 576".
+std::string Grouped(std::int64_t value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out;
+  int n = static_cast<int>(digits.size());
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ' ';
+    out += digits[static_cast<std::size_t>(i)];
+  }
+  return value < 0 ? "-" + out : out;
+}
+
+bool IsTextLetter(char c) { return c == 'N' || c == 'V' || c == 'T'; }
+
+int LastNumberField(const JobCommand& command) {
+  for (auto it = command.fields.rbegin(); it != command.fields.rend(); ++it) {
+    if (!it->empty()) return std::atoi(it->c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+JournalConfig SampleJournal() {
+  JournalConfig c;
+  const char* dates[] = {"2026-11-27", "2026-11-28", "2026-11-29", "2026-11-30"};
+  for (int i = 0; i < 4; ++i) {
+    JournalFile f;
+    f.number = i;
+    f.date = dates[i];
+    f.first = i + 1;
+    f.second = 1200 + 3100 * i;
+    f.text = SampleJournalText(3000 + 500 * static_cast<std::size_t>(i),
+                               static_cast<std::uint32_t>(i + 1));
+    c.files.push_back(f);
+  }
+  return c;
+}
+
+JournalModel::JournalModel(JournalConfig config) : config_(std::move(config)) {}
+
+std::string JournalModel::IdentificationReply() const {
+  if (!config_.identification.empty()) return config_.identification;
+  if (config_.generation != 2 && config_.generation != 3) return {};
+  return "EJ" + std::to_string(config_.generation) + " V1.05\r";
+}
+
+std::string JournalModel::StatusReply() const {
+  if (config_.statusReply) return *config_.statusReply;
+  // Lines 3, 5, 7 and 9 carry the unique number, the serial number, the
+  // version and the date of the last record; the label of the unique number
+  // stands on line 2, well within the first 120 bytes.
+  std::vector<std::string> lines = {
+      "STATUS KOPII ELEKTRONICZNEJ",
+      "NUMER_UNIKATOWY",
+      config_.uniqueNumber,
+      "NUMER SERYJNY",
+      config_.serialNumber,
+      "WERSJA",
+      config_.version,
+      "OSTATNI ZAPIS",
+      "DATA " + config_.lastRecord,
+      "LICZBA PLIKOW " + std::to_string(config_.files.size()),
+      "POJEMNOSC " + Grouped(config_.flashCapacity),
+      "WOLNE MIEJSCE " + Grouped(config_.freeSpace),
+  };
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  while (out.size() < 260) out += "----------------------------------------\r\n";
+  out += kSub;
+  return out;
+}
+
+std::string JournalModel::EntryLine(const JournalFile& file, const std::string& uniqueNumber) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Z%04d.", file.number);
+  char line[160];
+  std::snprintf(line, sizeof line, "%s%s  %c  %-10s  %10s  %10s  OK", name, uniqueNumber.c_str(),
+                file.kind, file.date.c_str(), Grouped(file.first).c_str(),
+                Grouped(file.second).c_str());
+  return line;
+}
+
+std::string JournalModel::DirectoryReply() const {
+  if (config_.directoryReply) return *config_.directoryReply;
+  std::string out = "KATALOG KOPII ELEKTRONICZNEJ\r\n";
+  out += "NUMER_UNIKATOWY " + config_.uniqueNumber + "\r\n";
+  out += "PLIK                 T  DATA         NUMER RD     ROZMIAR\r\n";
+  if (config_.files.empty()) out += "NO FILES\r\n";
+  for (const auto& f : config_.files) out += EntryLine(f, config_.uniqueNumber) + "\r\n";
+  std::uint32_t occupied =
+      config_.usableCapacity > config_.freeSpace ? config_.usableCapacity - config_.freeSpace : 0;
+  out += "FLASH CAPACITY:  " + Grouped(config_.flashCapacity) + "\r\n";
+  out += "INVALID BLOCKS:  " + Grouped(config_.invalidBlocks) + "\r\n";
+  out += "USABLE CAPACITY: " + Grouped(config_.usableCapacity) + "\r\n";
+  out += "FREE SPACE:      " + Grouped(config_.freeSpace) + "\r\n";
+  out += std::string(40, ' ') + Grouped(occupied) + "\r\n";
+  out += kSub;
+  return out;
+}
+
+const JournalFile* JournalModel::FindFile(int number) const {
+  for (const auto& f : config_.files) {
+    if (f.number == number) return &f;
+  }
+  return nullptr;
+}
+
+std::string JournalModel::BlockReply(int number) const {
+  const JournalFile* f = FindFile(number);
+  if (f == nullptr) return std::string(1, kEnd);
+  std::string block = f->block;
+  if (block.empty()) {
+    try {
+      block = DlzEncode(f->text);
+    } catch (const std::exception&) {
+      block.clear();  // text the module could not have stored: an empty block
+    }
+  }
+  if (block.empty() || block.back() != kEnd) block += kEnd;
+  return block;
+}
+
+std::string JournalModel::FileTextReply(int number) const {
+  const JournalFile* f = FindFile(number);
+  std::string out;
+  if (f != nullptr) out = f->printed.empty() ? f->text : f->printed;
+  out += kSub;
+  return out;
+}
+
+std::string JournalModel::JobReply(const JobCommand& command) const {
+  if (config_.jobAnswer) {
+    if (auto answer = config_.jobAnswer(command)) return *answer;
+  }
+  switch (command.letter) {
+    case 'A': {
+      std::string out;
+      for (const auto& f : config_.files) out += f.printed.empty() ? f.text : f.printed;
+      return out;
+    }
+    case 'D':
+      return DirectoryReply();
+    case 'S':
+      return StatusReply();
+    case 'F': {
+      int n = LastNumberField(command);
+      // A reading job asks for a file as printed text (CR after the letter);
+      // prefix 2 asks for the stored text, prefix 3 for the closing data; a
+      // bare request is the compressed block.
+      if (command.crAfterLetter) return FileTextReply(n);
+      if (command.prefixA == 2 || command.prefixA == 3) {
+        const JournalFile* f = FindFile(n);
+        return (f != nullptr ? f->text : std::string()) + kEnd;
+      }
+      return BlockReply(n);
+    }
+    default:
+      return std::string(1, kSub);
+  }
+}
+
+void JournalModel::Note(std::string request) { requests_.push_back(std::move(request)); }
+
+void JournalModel::Answer(std::string reply) {
+  if (config_.holdAt >= 0 && static_cast<std::size_t>(config_.holdAt) < reply.size()) {
+    held_ += reply.substr(static_cast<std::size_t>(config_.holdAt));
+    reply.resize(static_cast<std::size_t>(config_.holdAt));
+  }
+  Queue(std::move(reply));
+}
+
+void JournalModel::Queue(std::string reply) {
+  if (reply.empty()) return;
+  std::int64_t t = platform::Clock::MonotonicMs() + config_.answerDelayMs;
+  std::size_t piece =
+      config_.pieceBytes > 0 ? static_cast<std::size_t>(config_.pieceBytes) : kPieceLimit;
+  bool first = true;
+  for (std::size_t at = 0; at < reply.size(); at += piece) {
+    if (!first && config_.pieceBytes > 0) t += config_.pauseMs;
+    first = false;
+    queue_.push_back({reply.substr(at, piece), t});
+  }
+}
+
+void JournalModel::FinishJob() {
+  JobCommand c = command_;
+  // The collected text is "a;b[;field...]"; the letter and text are set.
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char ch : job_) {
+    if (ch == ';') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  parts.push_back(cur);
+  c.prefixA = parts.size() > 0 ? std::atoi(parts[0].c_str()) : 0;
+  c.prefixB = parts.size() > 1 ? std::atoi(parts[1].c_str()) : 0;
+  c.fields.assign(parts.size() > 2 ? parts.begin() + 2 : parts.end(), parts.end());
+  jobs_.push_back(c);
+  std::string reply = JobReply(c);
+  if (c.letter == 'F' && !c.crAfterLetter && c.text.empty() && c.prefixA != 2 && c.prefixA != 3) {
+    Note("block " + std::to_string(LastNumberField(c)));
+    if (config_.dropBlockEnd && !reply.empty() && reply.back() == kEnd) reply.pop_back();
+  } else {
+    Note("job " + c.raw);
+  }
+  Answer(std::move(reply));
+  state_ = State::kIdle;
+  job_.clear();
+  command_ = {};
+}
+
+void JournalModel::Feed(char c) {
+  switch (state_) {
+    case State::kIdle:
+      if (c == kEsc) {
+        state_ = State::kEsc;
+      } else if (c == kEnq) {
+        Note("enq");
+        if (!held_.empty()) Queue(std::exchange(held_, {}));
+        if (config_.answerEnq) Queue(std::string(1, config_.enqAnswer));
+      } else if (c == kCan) {
+        Note("can");
+        queue_.clear();
+        held_.clear();
+      }
+      // DLE, SUB, CR, LF and any other byte outside a request are ignored.
+      return;
+    case State::kEsc:
+      if (c == 'Y') {
+        Note("ident");
+        Answer(IdentificationReply());
+        state_ = State::kIdle;
+      } else if (c == 'S') {
+        Note("status");
+        Answer(StatusReply());
+        state_ = State::kIdle;
+      } else if (c == 'D') {
+        Note("directory");
+        Answer(DirectoryReply());
+        state_ = State::kIdle;
+      } else if (c == 'P') {
+        state_ = State::kFrame;  // a printer or cash-register frame: not for the module
+      } else if (c >= '0' && c <= '9') {
+        state_ = State::kJob;
+        job_.assign(1, c);
+        command_ = {};
+        command_.raw = std::string(1, kEsc) + c;
+      } else if (c == kEsc) {
+        state_ = State::kEsc;
+      } else {
+        state_ = State::kIdle;
+      }
+      return;
+    case State::kFrame:
+      if (c == kEsc) state_ = State::kFrameEsc;
+      return;
+    case State::kFrameEsc:
+      state_ = c == '\\' ? State::kIdle : (c == kEsc ? State::kFrameEsc : State::kFrame);
+      return;
+    case State::kJob:
+      command_.raw += c;
+      if ((c >= '0' && c <= '9') || c == ';') {
+        job_ += c;
+        return;
+      }
+      if (c == kCan) {
+        Note("can");
+        queue_.clear();
+        held_.clear();
+        state_ = State::kIdle;
+        return;
+      }
+      if (c >= 'A' && c <= 'Z') {
+        command_.letter = c;
+        if (IsTextLetter(c)) {
+          state_ = State::kJobText;
+        } else if (c == 'F') {
+          state_ = State::kAfterF;
+          afterFSince_ = platform::Clock::MonotonicMs();
+        } else {
+          FinishJob();
+        }
+        return;
+      }
+      state_ = State::kIdle;  // not a command the module knows
+      job_.clear();
+      return;
+    case State::kJobText:
+      command_.raw += c;
+      if (c == kCr) {
+        FinishJob();
+      } else {
+        command_.text += c;
+      }
+      return;
+    case State::kAfterF:
+      if (c == kCr) {
+        command_.raw += c;
+        command_.crAfterLetter = true;
+        FinishJob();
+      } else if (c == 'T' && !job_.empty() && job_.back() == ';') {
+        // ";F" then 'T' and a title: the closing data of a file.
+        command_.raw += c;
+        state_ = State::kJobText;
+      } else {
+        FinishJob();
+        Feed(c);
+      }
+      return;
+  }
+}
+
+void JournalModel::OnReceive(std::string_view bytes, Line& line) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (char c : bytes) Feed(c);
+  }
+  Pump(line);
+}
+
+void JournalModel::OnIdle(Line& line) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ == State::kAfterF &&
+        platform::Clock::MonotonicMs() - afterFSince_ >= kAfterFGraceMs) {
+      FinishJob();
+    }
+  }
+  Pump(line);
+}
+
+void JournalModel::Pump(Line& line) {
+  std::size_t sent = 0;
+  while (sent < kTurnBytes) {
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (queue_.empty() || queue_.front().notBefore > platform::Clock::MonotonicMs()) return;
+      bytes = std::move(queue_.front().bytes);
+      queue_.pop_front();
+    }
+    if (!bytes.empty()) line.Write(bytes);
+    sent += bytes.size();
+  }
+}
+
+std::vector<std::string> JournalModel::Requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+std::vector<JobCommand> JournalModel::JobCommands() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return jobs_;
+}
+
+bool JournalModel::Busy() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !queue_.empty() || state_ == State::kAfterF;
+}
+
+}  // namespace sim
