@@ -1,0 +1,40 @@
+// The program's windows: each one a single window reached through its global
+// variable, created at start in a fixed order, the main window first. The
+// windows that later parts of the program fill in are plain stand-ins with
+// their captions until then.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+
+class TTakroForm;
+class TWaitForm;
+
+extern TTakroForm* TakroForm;
+extern QWidget* DocumentControl_Form;
+extern QWidget* PowitalneGlbForm;
+extern QWidget* ArchiwizacjaForm;
+extern QWidget* InfoCD;
+extern QWidget* KopiaElektronicznaForm;
+extern QWidget* Signature_form;
+extern TWaitForm* WaitForm;
+extern QWidget* LicencjaForm;
+extern QWidget* KMCounterForm;
+extern QWidget* PR_number;
+
+// A window that exists and is showing.
+bool Showing(const QWidget* w);
+
+// An empty window with its name and caption (Windows-1250).
+class StandInForm : public QWidget {
+ public:
+  StandInForm(const char* name, const char* caption, QWidget* parent = nullptr);
+};
+
+// Creates the eleven windows in their order, each hidden, each known to the
+// code below the windows by its global variable's name.
+void CreateProgramWindows();
+// Destroys them in the reverse order (the main window last; it ends every
+// job first).
+void DestroyProgramWindows();

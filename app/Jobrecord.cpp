@@ -1,0 +1,82 @@
+#include "app/Jobrecord.h"
+
+#include "platform/Clock.h"
+
+PrinterRDORepType::PrinterRDORepType() : dailyReportTitle("RAPORT FISKALNY DOBOWY") {}
+
+PrinterRDORepType::~PrinterRDORepType() = default;
+
+void PrinterRDORepType::SetPortName(const std::string& port) {
+  portName = port.substr(0, kPortNameMax);
+}
+
+void PrinterRDORepType::SetName(const std::string& text) { name = text.substr(0, kNameMax); }
+
+void ClearJobResults(PrinterRDORepType& job) {
+  job.abort = false;
+  job.result = 0;
+  job.lineCount = 0;
+  job.charCount = 0;
+  job.outputPath.clear();
+}
+
+bool WaitForFlag(const std::atomic<bool>& done, int ms) {
+  const std::int64_t end = platform::Clock::MonotonicMs() + ms;
+  while (!done.load()) {
+    if (platform::Clock::MonotonicMs() >= end) return false;
+    platform::Clock::Sleep(5);
+  }
+  return true;
+}
+
+PrinterRDORepThread::~PrinterRDORepThread() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void PrinterRDORepThread::JoinFinished() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool PrinterRDORepThread::Start(PrinterRDORepType* job, WorkerFunction worker,
+                                const std::function<void(PrinterRDORepType&)>& fill) {
+  if (job == nullptr || worker == nullptr) return false;
+  if (job->busy.exchange(true)) return false;
+  // `busy` was clear, so an earlier worker has finished its work; its thread
+  // may still be on its way out.
+  JoinFinished();
+  ClearJobResults(*job);
+  try {
+    if (fill) fill(*job);
+    done_ = std::make_shared<std::atomic<bool>>(false);
+    auto done = done_;
+    thread_ = std::thread([job, worker, done] {
+      try {
+        worker(job);
+      } catch (...) {
+        job->result = kJobFailed;
+      }
+      job->busy = false;
+      done->store(true);
+    });
+  } catch (...) {
+    // The request could not be written or no thread could be made: the job
+    // never ran.
+    job->result = kJobFailed;
+    job->busy = false;
+    return false;
+  }
+  return true;
+}
+
+bool PrinterRDORepThread::Running() const { return done_ && !done_->load(); }
+
+bool PrinterRDORepThread::WaitFor(int ms) {
+  if (!thread_.joinable()) return true;
+  if (ms >= 0 && !WaitForFlag(*done_, ms)) return false;
+  thread_.join();
+  return true;
+}
+
+void PrinterRDORepThread::Abandon() {
+  if (thread_.joinable()) thread_.detach();
+}

@@ -1,0 +1,203 @@
+// The job record: the one description of the job that the main window runs,
+// shared by the user-interface thread and at most one worker thread, and the
+// two thread classes that run jobs.
+//
+// Texts are Windows-1250 bytes, except the file-system names `outputDirectory`,
+// `outputName`, `outputPath` and `archiveDirectory`, which hold UTF-8 names as
+// the file system takes them.
+//
+// Sharing rules: while `busy` is set the running worker owns the record and
+// the user-interface thread writes only `abort`; it may read `busy`,
+// `charCount` and `lineCount` at any time (they are atomic) and the other
+// result fields once it has seen `busy` clear.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/UiBridge.h"
+
+class ECRClass;
+
+struct PrinterRDORepType;
+
+// A worker: one job run on the record. It reports through the record only.
+using WorkerFunction = void (*)(PrinterRDORepType* job);
+
+struct PrinterRDORepType {
+  PrinterRDORepType();
+  ~PrinterRDORepType();
+  PrinterRDORepType(const PrinterRDORepType&) = delete;
+  PrinterRDORepType& operator=(const PrinterRDORepType&) = delete;
+
+  // Ports are named by at most this many characters.
+  static constexpr std::size_t kPortNameMax = 127;
+  // `name` holds at most this many characters.
+  static constexpr std::size_t kNameMax = 40;
+
+  // Sets `portName`, cut to kPortNameMax characters.
+  void SetPortName(const std::string& port);
+  // Sets `name`, cut to kNameMax characters.
+  void SetName(const std::string& text);
+
+  // 1 fiscal printer, 2 electronic copy, 3 archive report engine, 4 archiving
+  // run, 5 file reception, 6 cash register.
+  std::int32_t workerKind = 0;
+  // The window whose controls the worker fills ("ListBox", "Postep", the
+  // device fields).
+  platform::UiWindow* owner = nullptr;
+  // Baud; -1 asks the port search to find it.
+  std::int32_t speed = 0;
+  std::string portName;
+  std::atomic<bool> abort{false};
+  std::atomic<bool> busy{false};
+  bool toFile = false;
+  bool keepDeviceCoding = false;
+  bool buildPeriodReport = false;
+  bool showCollectedLines = false;
+  bool viaPrinter = false;
+  std::string dailyReportTitle;
+  std::int32_t lastDailyReportKind = 0;
+  std::string outputDirectory;   // UTF-8, with its closing separator
+  std::string archiveDirectory;  // UTF-8
+  std::string rangeFrom;
+  std::string rangeTo;
+  std::string vatValue;
+  std::int32_t widestLine = 0;
+  std::atomic<std::int32_t> lineCount{0};
+  std::int32_t result = 0;
+  std::string outputName;  // UTF-8
+  std::string uniqueNumber;
+  std::string outputPath;  // UTF-8
+  std::string copyNumber;
+  std::int32_t nameFormat = 0;
+  std::string name;
+  std::int32_t operation = 0;
+  std::int32_t commandPrefixA = 0;
+  std::int32_t commandPrefixB = 0;
+  std::int32_t documentNumber = 0;
+  std::int32_t firstFile = 0;
+  std::int32_t lastFile = 0;
+  std::int32_t firstReport = 0;
+  std::int32_t lastReport = 0;
+  std::string periodFrom;
+  std::string periodTo;
+  std::atomic<std::int32_t> charCount{0};
+  std::int32_t outputLimit = 0;
+  std::array<std::uint16_t, 5> closingDateTime{};
+  std::string closingSignature;
+  bool showInvoiceOperations = false;
+  char vatLetter = 'A';
+  std::function<void(PrinterRDORepType*)> onFinished;
+  ECRClass* cashRegister = nullptr;
+};
+
+// Result code left by a worker that ended by an exception or never ran.
+inline constexpr std::int32_t kJobFailed = -204;
+
+// Runs one worker function on the record on a thread of its own. The object
+// is owned by the main window and reused for every job; a finished thread is
+// joined before the next one starts and when the object goes.
+class PrinterRDORepThread {
+ public:
+  PrinterRDORepThread() = default;
+  ~PrinterRDORepThread();
+  PrinterRDORepThread(const PrinterRDORepThread&) = delete;
+  PrinterRDORepThread& operator=(const PrinterRDORepThread&) = delete;
+
+  // Starts `worker` on `job` unless a job is running. `busy` is taken by one
+  // atomic test-and-set, so of two starts at the same moment only one runs;
+  // a refused start touches nothing in the record. Once `busy` is taken, the
+  // per-job results (`result`, `lineCount`, `charCount`, `outputPath`) and
+  // `abort` are cleared, `fill` (when given) writes the request fields, and
+  // the thread starts. The worker's end clears `busy` whatever happened; an
+  // exception from the worker leaves kJobFailed in `result`.
+  bool Start(PrinterRDORepType* job, WorkerFunction worker,
+             const std::function<void(PrinterRDORepType&)>& fill = {});
+
+  // Whether a started thread has not ended yet.
+  bool Running() const;
+  // Waits up to ms clock milliseconds for the thread to end and joins it;
+  // true when no thread is left running.
+  bool WaitFor(int ms);
+  // Gives up on a thread that does not end (the program is ending): the
+  // thread is left to finish on its own.
+  void Abandon();
+
+ private:
+  void JoinFinished();
+
+  std::thread thread_;
+  std::shared_ptr<std::atomic<bool>> done_;
+};
+
+// Clears the per-job results of the record (used by every job start).
+void ClearJobResults(PrinterRDORepType& job);
+
+// Runs the archiving run: a `Doing` object (built when the thread starts)
+// whose `Doing(job)` does the run and sets and clears `busy` itself. The
+// starter takes `busy` by test-and-set first, so no second job or run can
+// start between the start and the run's own first action.
+template <class Job, class DoingClass>
+class UniversalThreadClass {
+ public:
+  UniversalThreadClass() = default;
+  ~UniversalThreadClass() { WaitFor(-1); }
+  UniversalThreadClass(const UniversalThreadClass&) = delete;
+  UniversalThreadClass& operator=(const UniversalThreadClass&) = delete;
+
+  bool Start(Job* job) {
+    if (job->busy.exchange(true)) return false;
+    JoinFinished();
+    ClearJobResults(*job);
+    done_ = std::make_shared<std::atomic<bool>>(false);
+    auto done = done_;
+    thread_ = std::thread([job, done] {
+      try {
+        DoingClass doing;
+        doing.Doing(job);
+      } catch (...) {
+        job->result = kJobFailed;
+      }
+      job->busy = false;
+      done->store(true);
+    });
+    return true;
+  }
+
+  bool Running() const { return done_ && !done_->load(); }
+
+  // ms < 0 waits without bound.
+  bool WaitFor(int ms) {
+    if (!thread_.joinable()) return true;
+    if (ms >= 0 && !WaitDone(done_.get(), ms)) return false;
+    thread_.join();
+    return true;
+  }
+
+  void Abandon() {
+    if (thread_.joinable()) thread_.detach();
+  }
+
+ private:
+  static bool WaitDone(std::atomic<bool>* done, int ms);
+  void JoinFinished() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::thread thread_;
+  std::shared_ptr<std::atomic<bool>> done_;
+};
+
+// Waits up to ms clock milliseconds for *done.
+bool WaitForFlag(const std::atomic<bool>& done, int ms);
+
+template <class Job, class DoingClass>
+bool UniversalThreadClass<Job, DoingClass>::WaitDone(std::atomic<bool>* done, int ms) {
+  return WaitForFlag(*done, ms);
+}

@@ -1,0 +1,974 @@
+#include "app/Takro_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/Forms.h"
+#include "app/Maindevices.h"
+#include "app/Qtbridge.h"
+#include "app/Textedge.h"
+#include "app/Texts.h"
+#include "platform/Prompt.h"
+
+using app::Qs;
+namespace text = app::text;
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+
+void SetFontColor(QWidget* w, const QColor& c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, c);
+  p.setColor(QPalette::Text, c);
+  p.setColor(QPalette::ButtonText, c);
+  w->setPalette(p);
+}
+
+template <class T>
+T* Named(QWidget* parent, const char* name) {
+  auto* w = new T(parent);
+  w->setObjectName(name);
+  return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
+  auto* l = Named<QLabel>(parent, name);
+  l->setText(Qs(caption));
+  l->adjustSize();
+  return l;
+}
+
+}  // namespace
+
+TTakroForm::TTakroForm(bool ownPrompt)
+    : job_(std::make_unique<PrinterRDORepType>()), devices_(std::make_unique<MainDevices>()) {
+  setObjectName("TakroForm");
+  if (TakroForm == nullptr) TakroForm = this;
+  setWindowTitle(Qs(text::kMainCaption));
+  BuildControls();
+  BuildMenus();
+
+  bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
+  platform::RegisterWindow(bridge_);
+  if (ownPrompt) {
+    prompt_ = std::make_unique<app::QtPrompt>(this);
+    platform::SetPrompt(prompt_.get());
+  }
+
+  // The job record at rest.
+  PrinterRDORepType& job = *job_;
+  job.owner = bridge_.get();
+  job.widestLine = 40;
+  job.operation = -1;
+  job.viaPrinter = false;
+
+  printFont_ = ListBox->font();
+  windowFontSize_ = font().pointSize();
+  ListBox->clear();
+  QFont lf = ListBox->font();
+  lf.setPointSize(8);
+  ListBox->setFont(lf);
+  SetFontColor(ListBox, Qt::black);
+
+  // The window sized around the list.
+  const int frame = menuBar()->sizeHint().height();
+  resize(ListBox->x() + ListBox->width() + windowMargin_,
+         frame + ListBox->y() + ListBox->height() + windowMargin_ / 2);
+
+  QFont wf = WydrukL->font();
+  wf.setPointSize(windowFontSize_ * 130 / 100);
+  WydrukL->setFont(wf);
+  WydrukL2->setFont(wf);
+
+  if (UnattendedMode) {
+    ListBox->resize(ListBox->width() + 300, ListBox->height());
+    resize(width() + 300, height());
+    job.SetPortName(CommandLinePort);
+    job.speed = 0;
+    chosenPortName_ = CommandLinePort;
+  }
+  FormCreate();
+}
+
+TTakroForm::~TTakroForm() {
+  EndJobs();
+  if (platform::FindWindow("TakroForm") == bridge_) platform::UnregisterWindow("TakroForm");
+  if (prompt_) {
+    prompt_->Shutdown();
+    if (&platform::Prompt() == prompt_.get()) platform::SetPrompt(nullptr);
+  }
+  if (bridge_) bridge_->Shutdown();
+  devices_.reset();
+  job_.reset();
+  if (TakroForm == this) TakroForm = nullptr;
+}
+
+platform::UiWindow* TTakroForm::Bridge() { return bridge_.get(); }
+
+QFont MainWindowFont() { return TakroForm ? TakroForm->font() : QApplication::font(); }
+
+void TTakroForm::PfComboChange(QComboBox* sender) {
+  if (sender && !job_->busy) job_->commandPrefixA = sender->currentIndex();
+}
+
+void TTakroForm::PlComboChange(QComboBox* sender) {
+  if (sender && !job_->busy) job_->commandPrefixB = sender->currentIndex();
+}
+
+// ---- Building the window ------------------------------------------------------
+
+void TTakroForm::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName("Client");
+  setCentralWidget(client);
+
+  const int eh = QLineEdit().sizeHint().height();
+  const int bh = QPushButton().sizeHint().height();
+  const int rowStep = eh + 3;
+  const int x0 = 8;
+  int y = 8;
+
+  // Port row.
+  ComboCom = Named<QComboBox>(client, "ComboCom");
+  ComboCom->setEditable(true);
+  ComboCom->setInsertPolicy(QComboBox::NoInsert);
+  ComboCom->setGeometry(x0, y, 190, bh);
+  ComboCom->setEditText("Porty");
+  EComboCom = Named<QLineEdit>(client, "EComboCom");
+  EComboCom->setGeometry(x0, y, 190, bh);
+  EComboCom->hide();
+  SeekCom = Named<QPushButton>(client, "SeekCom");
+  SeekCom->setText(Qs(text::kSeekCom));
+  SeekCom->setGeometry(x0 + 196, y, 120, bh);
+  Button1 = Named<QPushButton>(client, "Button1");
+  Button1->setText("Czytaj");
+  Button1->setGeometry(x0 + 322, y, 80, bh);
+  AktualnyCom = Named<QLabel>(client, "AktualnyCom");
+  AktualnyCom->setGeometry(Button1->x() + Button1->width() + 4, y, 110, bh);
+  y += bh + 6;
+  SeekPrinter = Named<QPushButton>(client, "SeekPrinter");
+  SeekPrinter->setText(Qs(text::kSeekPrinter));
+  SeekPrinter->setGeometry(x0, y, 190, bh);
+  KEviaDr = Named<QCheckBox>(client, "KEviaDr");
+  KEviaDr->setText(Qs(text::kKEviaDr));
+  KEviaDr->setGeometry(x0 + 200, y, 300, bh);
+  y += bh + 8;
+
+  // Device fields, with the VAT rates in a column beside them.
+  const int fw = 190;
+  const int vx = 400;
+  struct DeviceRow {
+    QLineEdit** field;
+    const char* name;
+    QLabel** label;
+    const char* labelName;
+    const char* caption;
+  };
+  const DeviceRow rows[] = {
+      {&ETypDrukarki, "ETypDrukarki", &Label4, "Label4", text::kTypUrz},
+      {&EWersjaSoftu, "EWersjaSoftu", &WersjaOprogramowania, "WersjaOprogramowania", text::kWersja},
+      {&ECzasDrukarki, "ECzasDrukarki", &Czasdrukarki, "Czasdrukarki", text::kCzas},
+      {&ENumerPF, "ENumerPF", &NumerPF, "NumerPF", text::kNumerPF},
+      {&EDataPierwszegoRD, "EDataPierwszegoRD", &DataPierwszegoRD, "DataPierwszegoRD",
+       text::kDataPierwszego},
+      {&EOstatniZapis, "EOstatniZapis", &OstatniZapis, "OstatniZapis", text::kOstatni},
+      {&EFiskalny, "EFiskalny", &Label9, "Label9", text::kTryb},
+      {&EIloscZerowan, "EIloscZerowan", &Label2, "Label2", text::kZerowania},
+  };
+  static const char* const kVatFields[7] = {"EVatA", "EVatB", "EVatC", "EVatD",
+                                            "EVatE", "EVatF", "EVatG"};
+  static const char* const kVatLabels[7] = {"VatA", "VatB", "VatC",  "VatD",
+                                            "VatE", "VatF", "Label5"};
+  static const char* const kVatCaptions[7] = {"VAT A", "VAT B", "VAT C", "VAT D",
+                                              "VAT E", "VAT F", "VAT G"};
+  int i = 0;
+  for (const DeviceRow& r : rows) {
+    *r.field = Named<QLineEdit>(client, r.name);
+    (*r.field)->setReadOnly(true);
+    (*r.field)->setGeometry(x0, y, fw, eh);
+    *r.label = MakeLabel(client, r.labelName, r.caption);
+    if (i < 7) {
+      EVat[i] = Named<QLineEdit>(client, kVatFields[i]);
+      EVat[i]->setReadOnly(true);
+      EVat[i]->setGeometry(vx, y, 80, eh);
+      VatLabel[i] = MakeLabel(client, kVatLabels[i], kVatCaptions[i]);
+    }
+    ++i;
+    y += rowStep;
+  }
+
+  // The entry column under EIloscZerowan; placed at first show.
+  BeginDat = Named<QLineEdit>(client, "BeginDat");
+  EndDat = Named<QLineEdit>(client, "EndDat");
+  Paragon = Named<QLineEdit>(client, "Paragon");
+  Zapis1 = Named<QLineEdit>(client, "Zapis1");
+  Zapis2 = Named<QLineEdit>(client, "Zapis2");
+  Zapis1RD = Named<QLineEdit>(client, "Zapis1RD");
+  Zapis2RD = Named<QLineEdit>(client, "Zapis2RD");
+  BeginDat->setGeometry(x0, y, fw, eh);
+  Label1 = MakeLabel(client, "Label1", text::kLabel1);
+  Label3 = MakeLabel(client, "Label3", text::kLabel3);
+  Label13 = MakeLabel(client, "Label13", text::kLabel13);
+  Label14 = MakeLabel(client, "Label14", text::kLabel14);
+  Label16 = MakeLabel(client, "Label16", text::kLabel16);
+  PlaceEntryColumn();
+
+  // Beside the entry column: the VAT letter and value, the name format.
+  const int ex = vx;
+  VATname = Named<QComboBox>(client, "VATname");
+  VATname->setEditable(true);
+  VATname->setInsertPolicy(QComboBox::NoInsert);
+  VATname->setGeometry(ex, BeginDat->y(), 70, eh);
+  VATvalue = Named<QLineEdit>(client, "VATvalue");
+  VATvalue->setGeometry(ex, EndDat->y(), 40, eh);
+  VATvalueL = MakeLabel(client, "VATvalueL", text::kVatValueL);
+  VATvalueL->move(ex + 42, EndDat->y() + (eh - VATvalueL->height()) / 2);
+  ForName = Named<QComboBox>(client, "ForName");
+  ForName->setEditable(true);
+  ForName->setInsertPolicy(QComboBox::NoInsert);
+  ForName->setGeometry(ex, Paragon->y(), 140, eh);
+
+  y = Zapis2->y() + Zapis2->height() + 3;
+  PozName = Named<QLineEdit>(client, "PozName");
+  PozName->setGeometry(x0, y, 300, eh);
+  PozName->setMaxLength(200);
+  Label17 = MakeLabel(client, "Label17", text::kLabel17Archive);
+  Label17->move(x0 + 302, y + (eh - Label17->height()) / 2);
+  y += rowStep + 4;
+
+  // Output to a file and the print estimate.
+  ZapisRaportow = Named<QCheckBox>(client, "ZapisRaportow");
+  ZapisRaportow->setText(Qs(text::kZapisRaportow));
+  ZapisRaportow->setGeometry(x0, y, 150, eh);
+  CD = Named<QCheckBox>(client, "CD");
+  CD->setText(Qs(text::kCDBox));
+  CD->setGeometry(x0 + 150, y, 250, eh);
+  y += rowStep;
+  DoPliku = Named<QLineEdit>(client, "DoPliku");
+  DoPliku->setReadOnly(true);
+  DoPliku->setGeometry(x0, y, 420, eh);
+  Katalog = Named<QPushButton>(client, "Katalog");
+  Katalog->setText("Podaj plik");
+  Katalog->setGeometry(x0 + 426, y - (bh - eh) / 2, 100, bh);
+  y += rowStep + 2;
+  DRKolumn = Named<QCheckBox>(client, "DRKolumn");
+  DRKolumn->setText(Qs(text::kDRKolumn));
+  DRKolumn->setGeometry(x0, y, 280, eh);
+  FontSizeBox = Named<QComboBox>(client, "FontSizeBox");
+  FontSizeBox->setEditable(true);
+  FontSizeBox->setGeometry(x0 + 290, y, 60, eh);
+  FontSizeL = MakeLabel(client, "FontSizeL", text::kFontSize);
+  FontSizeL->move(x0 + 352, y + (eh - FontSizeL->height()) / 2);
+  y += rowStep;
+  IloscStron = Named<QLineEdit>(client, "IloscStron");
+  IloscStron->setReadOnly(true);
+  IloscStron->setGeometry(x0, y, 50, eh);
+  IloscStronL = MakeLabel(client, "IloscStronL", text::kIloscStron);
+  IloscStronL->move(x0 + 52, y + (eh - IloscStronL->height()) / 2);
+  IloscKolumn = Named<QLineEdit>(client, "IloscKolumn");
+  IloscKolumn->setReadOnly(true);
+  IloscKolumn->setGeometry(x0 + 160, y, 50, eh);
+  IloscKolumnL = MakeLabel(client, "IloscKolumnL", text::kIloscKolumn);
+  IloscKolumnL->move(x0 + 212, y + (eh - IloscKolumnL->height()) / 2);
+  Bajty = Named<QLineEdit>(client, "Bajty");
+  Bajty->setReadOnly(true);
+  Bajty->setGeometry(x0 + 330, y, 80, eh);
+  BajtyL = MakeLabel(client, "BajtyL", text::kBajtyL);
+  BajtyL->move(x0 + 412, y + (eh - BajtyL->height()) / 2);
+  y += rowStep + 6;
+
+  // The operation menu and the job buttons.
+  OdczytRO = Named<QPushButton>(client, "OdczytRO");
+  OdczytRO->setText("Wykonaj");
+  OdczytRO->setGeometry(x0, y, 130, bh);
+  Przerwij = Named<QPushButton>(client, "Przerwij");
+  Przerwij->setText("Przerwij");
+  Przerwij->setGeometry(x0 + 136, y, 130, bh);
+  SetFontColor(Przerwij, Qt::red);
+  GlowneMenuL = MakeLabel(client, "GlowneMenuL", text::kMainMenu);
+  GlowneMenuL->move(x0 + 280, y + (bh - GlowneMenuL->height()) / 2);
+  Button2 = Named<QPushButton>(client, "Button2");
+  Button2->hide();
+  Button3 = Named<QPushButton>(client, "Button3");
+  Button3->hide();
+  y += bh + 4;
+  KodOperacji = Named<QComboBox>(client, "KodOperacji");
+  KodOperacji->setEditable(true);
+  KodOperacji->setInsertPolicy(QComboBox::NoInsert);
+  KodOperacji->setGeometry(x0, y, 540, bh);
+  KodOperacji->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  KodOperacji->hide();  // shown by the layouts
+
+  // The result list and its title, right of the fields.
+  const int lx = 580;
+  WydrukL2 = Named<QLabel>(client, "WydrukL2");
+  WydrukL2->setGeometry(lx, 8, 90, bh);
+  WydrukL = Named<QLabel>(client, "WydrukL");
+  WydrukL->setGeometry(lx + 92, 8, 400, bh);
+  Postep = Named<QProgressBar>(client, "Postep");
+  Postep->setOrientation(Qt::Vertical);
+  Postep->setTextVisible(false);
+  Postep->setRange(0, 100);
+  ListBox = Named<QListWidget>(client, "ListBox");
+  ListBox->setUniformItemSizes(true);
+  ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBox->setGeometry(lx, 8 + bh + 4, 560, y + bh - (8 + bh + 4));
+  Postep->setGeometry(lx - 18, ListBox->y(), 14, ListBox->height());
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1000);
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName("Timer2");
+
+  // Handlers.
+  connect(KodOperacji, &QComboBox::currentIndexChanged, this, [this] { KodOperacjiChange(); });
+  connect(Paragon, &QLineEdit::textChanged, this, [this] { ParagonChange(); });
+  connect(ForName, &QComboBox::currentIndexChanged, this, [this] { ForNameChange(); });
+  connect(ForName, &QComboBox::editTextChanged, this, [this] { ForNameChange(); });
+  connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { ListBoxDblClick(); });
+  connect(VATname, &QComboBox::activated, this, [this] { VATnameChange(); });
+  connect(VATname->lineEdit(), &QLineEdit::editingFinished, this, [this] { VATnameChange(); });
+  connect(VATvalue, &QLineEdit::textEdited, this, [this] { VATvalueChange(); });
+  connect(Przerwij, &QPushButton::clicked, this, [this] { PrzerwijClick(); });
+  connect(OdczytRO, &QPushButton::clicked, this, [this] { WykonajClick(); });
+  connect(SeekCom, &QPushButton::clicked, this, [this] { SeekComClick(); });
+  connect(SeekPrinter, &QPushButton::clicked, this, [this] { SeekPrinterClick(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(ComboCom, &QComboBox::activated, this, [this] { ComboComChange(); });
+  connect(KEviaDr, &QCheckBox::clicked, this, [this] { KEviaDrClick(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+  BeginDat->installEventFilter(this);
+  EndDat->installEventFilter(this);
+  EComboCom->installEventFilter(this);
+  Timer1->start();
+}
+
+void TTakroForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  auto add = [this](QMenu* menu, const char* name, const char* caption) {
+    QAction* a = menu->addAction(Qs(caption));
+    a->setObjectName(name);
+    a->setParent(this);
+    return a;
+  };
+  QMenu* plik = bar->addMenu(Qs(text::kMenuPlik));
+  plik->setObjectName("Plik1");
+  add(plik, "Drukuj1", text::kMenuDrukuj);
+  add(plik, "Wybierzdrukark1", text::kMenuWybierz);
+  add(plik, "Zapisz1", text::kMenuZapisz);
+  add(plik, "Wczytaj1", text::kMenuWczytaj);
+  plik->addSeparator();
+  Zamknij1 = add(plik, "Zamknij1", text::kMenuZamknij);
+  connect(Zamknij1, &QAction::triggered, this, [this] { close(); });
+
+  QMenu* fonty = bar->addMenu(Qs(text::kMenuFonty));
+  fonty->setObjectName("Fonty");
+  add(fonty, "Fonty1", text::kMenuUstawienia);
+  add(fonty, "Color1", text::kMenuColor);
+
+  Archiwizacja1 = bar->addAction(Qs(text::kMenuArchiwum));
+  Archiwizacja1->setObjectName("Archiwizacja1");
+  connect(Archiwizacja1, &QAction::triggered, this, [this] { Archiwizacja1Click(); });
+
+  QMenu* cd = bar->addMenu(Qs(text::kMenuCD));
+  cd->setObjectName("CD1");
+  add(cd, "Zapiszzawartoscokna1", text::kCD1);
+  add(cd, "Zapiszzawartooknawkatalogu1", text::kCD2);
+  add(cd, "Wypalenieplytki1", text::kCD3);
+  add(cd, "Pokazoknosystemoweobslugi1", text::kCD4);
+  add(cd, "PokazZawartoscBuforaCD", text::kCD5);
+
+  QMenu* dodatki = bar->addMenu(Qs(text::kMenuDodatki));
+  dodatki->setObjectName("Dodatki1");
+  add(dodatki, "Szczegoweinformacjeoportachzainstalowanych1", text::kTool1);
+  add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2);
+  add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3);
+  QAction* sys = add(dodatki, "Informacjeokonfiguracjisystemu1", text::kTool4);
+  sys->setVisible(false);
+  sys->setEnabled(false);
+  add(dodatki, "Signature_Verification", text::kTool5);
+  add(dodatki, "Licznikkilometr1", text::kTool6);
+
+  QAction* about = bar->addAction(Qs(text::kMenuO));
+  about->setObjectName("Oprogramie1");
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  add(PopupMenu1, "Drukuj_calosc", text::kPop1);
+  add(PopupMenu1, "Drukuj_select", text::kPop2);
+  add(PopupMenu1, "Kopiujdoschowka1", text::kPop3);
+  add(PopupMenu1, "Kopiujfragmentdoschowka1", text::kPop4);
+  ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListBox, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu1->popup(ListBox->mapToGlobal(p)); });
+}
+
+void TTakroForm::PlaceEntryColumn() {
+  // BeginDat under EIloscZerowan; each next field directly under the one above,
+  // as wide, high and far left as it.
+  BeginDat->move(EIloscZerowan->x(), EIloscZerowan->y() + EIloscZerowan->height() + 5);
+  BeginDat->resize(BeginDat->width(), EIloscZerowan->height());
+  QLineEdit* column[] = {BeginDat, EndDat, Paragon, Zapis1, Zapis2};
+  for (int i = 1; i < 5; ++i) {
+    QLineEdit* above = column[i - 1];
+    column[i]->setGeometry(above->x(), above->y() + above->height(), above->width(),
+                           above->height());
+  }
+  struct Pair {
+    QLabel* label;
+    QWidget* field;
+  };
+  const Pair pairs[] = {
+      {Label1, BeginDat},
+      {Label3, EndDat},
+      {Label13, Paragon},
+      {Label14, Zapis1},
+      {Label16, Zapis2},
+      {VatLabel[0], EVat[0]},
+      {VatLabel[1], EVat[1]},
+      {VatLabel[2], EVat[2]},
+      {VatLabel[3], EVat[3]},
+      {VatLabel[4], EVat[4]},
+      {VatLabel[5], EVat[5]},
+      {VatLabel[6], EVat[6]},
+      {Label9, EFiskalny},
+      {WersjaOprogramowania, EWersjaSoftu},
+      {Czasdrukarki, ECzasDrukarki},
+      {NumerPF, ENumerPF},
+      {DataPierwszegoRD, EDataPierwszegoRD},
+      {OstatniZapis, EOstatniZapis},
+      {Label2, EIloscZerowan},
+      {Label4, ETypDrukarki},
+  };
+  for (const Pair& p : pairs) {
+    p.label->adjustSize();
+    p.label->move(p.field->x() + p.field->width() + 2,
+                  p.field->y() + (p.field->height() - p.label->height()) / 2);
+  }
+  // The daily-report numbers share the file numbers' rows: each pair is as
+  // wide as BeginDat.
+  const int half = BeginDat->width() / 2;
+  Zapis1RD->setGeometry(Zapis1->x() + half, Zapis1->y(), BeginDat->width() - half,
+                        Zapis1->height());
+  Zapis2RD->setGeometry(Zapis2->x() + half, Zapis2->y(), BeginDat->width() - half,
+                        Zapis2->height());
+}
+
+// ---- Life -----------------------------------------------------------------------
+
+void TTakroForm::FormCreate() {
+  FontSizeBox->clear();
+  for (int s = 3; s <= 14; ++s) FontSizeBox->addItem(QString::number(s));
+  FontSizeBox->setEditText(QString::number(ListBox->font().pointSize()));
+  FontSizeBox->setEditText("7");
+}
+
+void TTakroForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!firstShowDone_) {
+    firstShowDone_ = true;
+    FormShow();
+  }
+}
+
+void TTakroForm::FormShow() {
+  ListBox->clear();
+  for (QLineEdit* f : {BeginDat, EndDat, VATvalue, Paragon, Zapis1, Zapis2, Zapis1RD, Zapis2RD}) {
+    QFont ff = f->font();
+    ff.setPointSize(windowFontSize_ > 0 ? windowFontSize_ : ff.pointSize());
+    f->setFont(ff);
+  }
+  WydrukL->setText(QString());
+  WydrukL2->setText("WYDRUK: ");
+  repaint();
+
+  SeekComClick();
+  SeekPrinterClick();
+  CloseIfShowing(PowitalneGlbForm);
+
+  PlaceEntryColumn();
+  BeginDat->setToolTip(Qs(text::kHintDate1));
+  EndDat->setToolTip(Qs(text::kHintDate2));
+  SeekPrinter->setToolTip(Qs(text::kHintSeek));
+  ListBox->setToolTip(Qs(text::kHintList));
+
+  reapplyingLayout_ = true;
+  switch (layoutMode_) {
+    case 1:
+      LayoutPrinterMode();
+      break;
+    case 2:
+      LayoutCopyMode();
+      break;
+    case 3:
+      LayoutArchiveMode();
+      break;
+    case 4:
+      LayoutCashRegisterMode();
+      break;
+    default:
+      break;
+  }
+  reapplyingLayout_ = false;
+
+  if (!CommandLinePort.empty() && UnattendedMode) ComboComChange();
+
+  Timer2->stop();
+  watchdogState_ = 0;
+  unattendedElapsed_ = 0;
+  if (!CommandLineMinutes.empty()) unattendedTimeLimit_ = TimeLimitFromMinutes(CommandLineMinutes);
+  Timer2->setInterval(2000);
+  Timer2->start();
+
+  if (UnattendedMode) Archiwizacja1Click();
+}
+
+void TTakroForm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FormResize();
+}
+
+void TTakroForm::FormResize() {
+  QWidget* client = centralWidget();
+  if (client == nullptr) return;
+  const int w = client->width() - 2 - ListBox->x();
+  if (w > 0) ListBox->resize(w, ListBox->height());
+  const int h = client->height() - 2 - ListBox->y();
+  if (h > 0) ListBox->resize(ListBox->width(), h);
+  Postep->setGeometry(Postep->x(), ListBox->y(), Postep->width(), ListBox->height());
+}
+
+void TTakroForm::closeEvent(QCloseEvent* e) {
+  FormClose();
+  QMainWindow::closeEvent(e);
+}
+
+void TTakroForm::FormClose() {
+  // A running job ends first: it may be using the printer's pass-through.
+  EndJobs();
+  closed_ = true;
+  if (job_ && devices_ && job_->viaPrinter) {
+    devices_->LeaveJournalPassThrough();
+    job_->viaPrinter = false;
+  }
+  QCoreApplication::quit();
+}
+
+void TTakroForm::EndJobs() {
+  if (!job_) return;
+  const bool running = jobThread_.Running() || archivingThread_.Running() || job_->busy;
+  if (!running) {
+    jobThread_.WaitFor(-1);
+    archivingThread_.WaitFor(-1);
+    return;
+  }
+  closed_ = true;  // no new job from now on
+  job_->abort = true;
+  // A worker waiting for an answer or a read of the window gets the
+  // unattended answer now; whatever else it sends is dropped.
+  if (prompt_) prompt_->Shutdown();
+  if (bridge_) bridge_->Shutdown();
+  const bool ended = jobThread_.WaitFor(kCloseWaitMs) && archivingThread_.WaitFor(kCloseWaitMs);
+  if (!ended) {
+    // The worker did not stop: the program is ending, so leave it the record
+    // and the drivers rather than free them under it.
+    jobThread_.Abandon();
+    archivingThread_.Abandon();
+    (void)job_.release();
+    (void)devices_.release();
+  }
+}
+
+// ---- Jobs -----------------------------------------------------------------------
+
+bool TTakroForm::StartJob(WorkerFunction worker,
+                          const std::function<void(PrinterRDORepType&)>& fill) {
+  if (closed_ || !job_) return false;
+  if (!jobThread_.Start(job_.get(), worker, [this, &fill](PrinterRDORepType& job) {
+        job.owner = bridge_.get();
+        if (fill) fill(job);
+      })) {
+    if (job_->busy) Message(text::kJobBusy);
+    return false;
+  }
+  return true;
+}
+
+bool TTakroForm::StartArchiving(const std::function<void(PrinterRDORepType&)>& fill) {
+  if (closed_ || !job_) return false;
+  if (job_->busy) {
+    Message(text::kJobBusy);
+    return false;
+  }
+  // The request is written while the record is still idle; the start itself
+  // takes `busy` atomically.
+  job_->owner = bridge_.get();
+  if (fill) fill(*job_);
+  if (!archivingThread_.Start(job_.get())) {
+    Message(text::kJobBusy);
+    return false;
+  }
+  return true;
+}
+
+void TTakroForm::PrzerwijClick() {
+  if (job_->busy) {
+    if (platform::Prompt().Question(text::kAbortAsk, text::kAbortCaption)) {
+      job_->abort = true;
+      platform::CloseWaitWindow();
+    }
+  } else {
+    platform::Prompt().Message(text::kAbortNone, text::kAbortCaption);
+  }
+}
+
+void TTakroForm::Message(const char* t) { platform::Prompt().Message(t, text::kMainCaption); }
+
+// ---- Layouts ------------------------------------------------------------------
+
+void TTakroForm::ShowField(QWidget* w, bool shown) {
+  w->setVisible(shown);
+  w->setEnabled(shown);
+}
+
+void TTakroForm::CloseIfShowing(QWidget* w) {
+  if (Showing(w)) w->close();
+}
+
+void TTakroForm::ClearDeviceFields() {
+  if (!reapplyingLayout_) {
+    for (QLineEdit* f : {ETypDrukarki, EWersjaSoftu, ECzasDrukarki, EDataPierwszegoRD, ENumerPF})
+      f->clear();
+    for (QLineEdit* f : EVat) f->clear();
+    for (QLineEdit* f : {EFiskalny, EOstatniZapis, EIloscZerowan, BeginDat, EndDat, Paragon, Zapis1,
+                         Zapis2, Zapis1RD, Zapis2RD, PozName, VATvalue})
+      f->clear();
+  }
+  ListBox->clear();
+  QFont lf = ListBox->font();
+  lf.setPointSize(8);
+  ListBox->setFont(lf);
+  SetFontColor(ListBox, Qt::black);
+  SetFontColor(Przerwij, Qt::red);
+  Przerwij->repaint();
+}
+
+void TTakroForm::LayoutCommon(int mode) {
+  ClearDeviceFields();
+  layoutMode_ = mode;
+  AktualnyCom->clear();
+  WydrukL->clear();
+}
+
+void TTakroForm::FitHeight() {
+  const int frame = height() - centralWidget()->height();
+  const int h = KodOperacji->y() + KodOperacji->height() + frame + 2;
+  setMinimumHeight(h);
+  resize(width(), h);
+}
+
+namespace {
+
+void SetDateFields(QLineEdit* a, QLineEdit* b, bool shown, bool editable, const QColor& c) {
+  for (QLineEdit* f : {a, b}) {
+    f->setVisible(shown);
+    f->setEnabled(shown);
+    f->setReadOnly(!editable);
+    SetFontColor(f, c);
+  }
+}
+
+}  // namespace
+
+void TTakroForm::LayoutPrinterMode() {
+  LayoutCommon(1);
+  CloseIfShowing(ArchiwizacjaForm);
+  Postep->setValue(Postep->minimum());
+  SetDateFields(BeginDat, EndDat, true, true, kBlue);
+  ShowField(Label1, true);
+  ShowField(Label3, true);
+  for (QWidget* w : {static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
+                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
+                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
+                     static_cast<QWidget*>(Zapis1RD), static_cast<QWidget*>(Zapis2RD),
+                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
+                     static_cast<QWidget*>(VATname), static_cast<QWidget*>(VATvalue),
+                     static_cast<QWidget*>(VATvalueL), static_cast<QWidget*>(Katalog)})
+    ShowField(w, false);
+  ForName->blockSignals(true);
+  ForName->clear();
+  ForName->blockSignals(false);
+  ShowField(ForName, false);
+  DoPliku->clear();
+  ShowField(DoPliku, false);
+  ShowField(KodOperacji, true);
+  FillOperationMenu(PrinterOperations);
+  CloseIfShowing(KopiaElektronicznaForm);
+  FitHeight();
+}
+
+void TTakroForm::LayoutCopyMode() {
+  LayoutCommon(2);
+  CloseIfShowing(ArchiwizacjaForm);
+  Postep->setValue(Postep->minimum());
+  const QColor normal = palette().color(QPalette::WindowText);
+  SetDateFields(BeginDat, EndDat, true, false, normal);
+  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
+                     static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
+                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
+                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
+                     static_cast<QWidget*>(Zapis1RD), static_cast<QWidget*>(Zapis2RD),
+                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
+                     static_cast<QWidget*>(DoPliku), static_cast<QWidget*>(Katalog)})
+    ShowField(w, true);
+  SetFontColor(Paragon, kBlue);
+  // File and daily-report numbers side by side.
+  const int half = BeginDat->width() / 2;
+  Zapis1->resize(half, Zapis1->height());
+  Zapis2->resize(half, Zapis2->height());
+  Zapis1RD->setGeometry(Zapis1->x() + half, Zapis1->y(), BeginDat->width() - half,
+                        Zapis1->height());
+  Zapis2RD->setGeometry(Zapis2->x() + half, Zapis2->y(), BeginDat->width() - half,
+                        Zapis2->height());
+  PozName->clear();
+  PozName->setReadOnly(false);
+  Label17->setText(Qs(text::kLabel17Copy));
+  Label17->adjustSize();
+  ForName->blockSignals(true);
+  ForName->clear();
+  ForName->addItems({Qs(text::kForName0), Qs(text::kForName1), Qs(text::kForName2)});
+  ForName->setCurrentIndex(-1);
+  ForName->setEditText(Qs(text::kForNameText));
+  ForName->blockSignals(false);
+  ShowField(ForName, true);
+  VATname->blockSignals(true);
+  VATname->clear();
+  VATname->addItems({"A", "B", "C", "D", "E", "F", "G"});
+  VATname->setCurrentIndex(-1);
+  VATname->setEditText("VAT");
+  VATname->blockSignals(false);
+  ShowField(VATname, true);
+  ShowField(VATvalue, false);
+  ShowField(VATvalueL, false);
+  DoPliku->clear();
+  ShowField(KodOperacji, true);
+  FillOperationMenu(CopyOperations);
+  FitHeight();
+}
+
+void TTakroForm::LayoutArchiveMode() {
+  LayoutCommon(3);
+  CloseIfShowing(KopiaElektronicznaForm);
+  Postep->setValue(Postep->minimum());
+  const QColor normal = palette().color(QPalette::WindowText);
+  SetDateFields(BeginDat, EndDat, true, false, normal);
+  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
+                     static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
+                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
+                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
+                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
+                     static_cast<QWidget*>(VATvalue), static_cast<QWidget*>(VATvalueL),
+                     static_cast<QWidget*>(DoPliku), static_cast<QWidget*>(Katalog)})
+    ShowField(w, true);
+  SetFontColor(Paragon, kBlue);
+  Zapis1->resize(BeginDat->width(), Zapis1->height());
+  Zapis2->resize(BeginDat->width(), Zapis2->height());
+  ShowField(Zapis1RD, false);
+  ShowField(Zapis2RD, false);
+  PozName->clear();
+  PozName->setReadOnly(false);
+  Label17->setText(Qs(text::kLabel17Archive));
+  Label17->adjustSize();
+  ShowField(ForName, false);
+  VATname->blockSignals(true);
+  VATname->clear();
+  VATname->addItems({"A", "B", "C", "D", "E", "F", "G"});
+  VATname->setCurrentIndex(-1);
+  VATname->setEditText("VAT");
+  VATname->blockSignals(false);
+  ShowField(VATname, true);
+  DoPliku->clear();
+  // The archive operations are filled in by whoever opens the archive; the
+  // menu is shown so that they can be chosen once there.
+  KodOperacji->blockSignals(true);
+  KodOperacji->clear();
+  KodOperacji->blockSignals(false);
+  menuTable_ = nullptr;
+  currentOperation_ = -1;
+  ShowField(KodOperacji, true);
+  FitHeight();
+}
+
+void TTakroForm::LayoutCashRegisterMode() {
+  LayoutCommon(4);
+  CloseIfShowing(ArchiwizacjaForm);
+  Postep->setValue(Postep->minimum());
+  SetDateFields(BeginDat, EndDat, false, false, palette().color(QPalette::WindowText));
+  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
+                     static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
+                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
+                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
+                     static_cast<QWidget*>(Zapis1RD), static_cast<QWidget*>(Zapis2RD),
+                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
+                     static_cast<QWidget*>(VATname), static_cast<QWidget*>(VATvalue),
+                     static_cast<QWidget*>(VATvalueL)})
+    ShowField(w, false);
+  ForName->blockSignals(true);
+  ForName->clear();
+  ForName->blockSignals(false);
+  ShowField(ForName, false);
+  ShowField(DoPliku, true);
+  ShowField(Katalog, true);
+  DoPliku->clear();
+  ShowField(KodOperacji, true);
+  FillOperationMenu(CashRegisterOperations);
+  CloseIfShowing(KopiaElektronicznaForm);
+  FitHeight();
+}
+
+// ---- The operation menu ---------------------------------------------------------
+
+void TTakroForm::FillOperationMenu(OperationRecord* table) {
+  KodOperacji->blockSignals(true);
+  KodOperacji->clear();
+  const auto rows = AssignMenuPlaces(table, job_ && job_->showInvoiceOperations);
+  QStringList items;
+  for (const OperationRecord* r : rows) items.push_back(Qs(r->text));
+  KodOperacji->addItems(items);
+  KodOperacji->setCurrentIndex(-1);
+  KodOperacji->setEditText(Qs(table[0].text));
+  KodOperacji->blockSignals(false);
+  menuTable_ = table;
+  MarkRequiredFields(table[0]);
+  currentOperation_ = table[0].code;
+}
+
+void TTakroForm::SelectOperation(OperationRecord* table, int position) {
+  const OperationRecord* row = RowAtMenuPlace(table, position);
+  if (row == nullptr) {
+    currentOperation_ = -1;
+    return;
+  }
+  currentOperation_ = row->code;
+  MarkRequiredFields(*row);
+}
+
+void TTakroForm::MarkRequiredFields(const OperationRecord& row) {
+  const QColor normal = palette().color(QPalette::WindowText);
+  auto paint = [&](bool set, std::initializer_list<QWidget*> ws) {
+    for (QWidget* w : ws) SetFontColor(w, set ? QColor(Qt::red) : normal);
+  };
+  paint(row.required[kFirstDate], {Label1});
+  paint(row.required[kSecondDate], {Label3});
+  paint(row.required[kNumber], {Label13});
+  paint(row.required[kFirstNumber], {Label14});
+  paint(row.required[kSecondNumber], {Label16});
+  paint(row.required[kName], {Label17, ForName});
+  paint(row.required[kVatLetter], {VATname});
+  paint(row.required[kVatValue], {VATvalue, VATvalueL});
+}
+
+void TTakroForm::KodOperacjiChange() {
+  // The choice is a row of the table that filled the menu, whichever window
+  // is showing now.
+  if (menuTable_ == nullptr) {
+    currentOperation_ = -1;
+    return;
+  }
+  SelectOperation(menuTable_, KodOperacji->currentIndex());
+}
+
+void TTakroForm::Archiwizacja1Click() {
+  if (ArchiwizacjaForm == nullptr) return;
+  if (job_->busy) {
+    Message(text::kArchBusy);
+    return;
+  }
+  if (Showing(ArchiwizacjaForm)) {
+    Message(text::kArchOnlyOne);
+    return;
+  }
+  LayoutArchiveMode();
+  ArchiwizacjaForm->show();
+  FillOperationMenu(ArchiveOperations);
+}
+
+// ---- Entry fields -------------------------------------------------------------
+
+bool TTakroForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (enter && (watched == BeginDat || watched == EndDat)) {
+      // BeginDatKeyDown: Enter normalises the date.
+      auto* f = static_cast<QLineEdit*>(watched);
+      f->setText(Qs(NormaliseDate(app::Cp(f->text()))));
+      return true;
+    }
+    if (enter && watched == EComboCom) {
+      ComboComChange();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TTakroForm::ParagonChange() {
+  const std::string t = app::Cp(Paragon->text());
+  const std::string d = DigitsOnly(t);
+  if (d != t) {
+    const QSignalBlocker block(Paragon);
+    Paragon->setText(Qs(d));
+  }
+}
+
+void TTakroForm::ForNameChange() {
+  nameFormat_ = ForName->currentIndex();
+  if (ForName->currentIndex() >= 0 &&
+      ForName->currentText() != ForName->itemText(ForName->currentIndex()))
+    nameFormat_ = -1;
+  if (!job_->busy) job_->nameFormat = nameFormat_;
+}
+
+void TTakroForm::ListBoxDblClick() {
+  QListWidgetItem* item = ListBox->currentItem();
+  if (item == nullptr) return;
+  PozName->setText(Qs(TrimBlanks(app::Cp(item->text()))));
+}
+
+void TTakroForm::VATnameChange() {
+  const QString typed = VATname->currentText();
+  int index = VATname->findText(typed);
+  const char letter = VatLetterOf(index, app::Cp(typed));
+  if (letter == 0) {
+    // The placeholder and an empty field choose nothing; any other text is
+    // no rate letter.
+    if (typed.isEmpty() || typed == "VAT") return;
+    Message(text::kVatLetterBad);
+    return;
+  }
+  vatLetter_ = letter;
+  if (!job_->busy) job_->vatLetter = letter;
+}
+
+void TTakroForm::VATvalueChange() {
+  const VatValueCheck c = CheckVatValue(app::Cp(VATvalue->text()));
+  if (c.message.empty()) return;
+  Message(c.message.c_str());
+  if (c.text != app::Cp(VATvalue->text())) VATvalue->setText(Qs(c.text));
+}

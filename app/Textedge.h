@@ -1,0 +1,17 @@
+// The window edge of the program's text: Windows-1250 bytes inside, Qt's
+// UTF-16 strings in the windows, converted through the program's own letter
+// table. File names cross as UTF-8.
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace app {
+
+QString Qs(const std::string& cp1250);
+QString Qs(const char* cp1250);
+QString Qs(const std::u16string& text);
+std::string Cp(const QString& text);
+std::u16string U16(const QString& text);
+
+}  // namespace app

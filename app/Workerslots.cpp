@@ -1,0 +1,30 @@
+#include "app/Workerslots.h"
+
+namespace {
+
+template <int Kind>
+void StandInWorker(PrinterRDORepType* job) {
+  job->workerKind = Kind;
+  job->result = kJobFailed;
+}
+
+// The archiving run's own start and end duties, without the run.
+void StandInArchiving(PrinterRDORepType* job) {
+  job->busy = true;
+  job->workerKind = 4;
+  job->result = 0;
+  job->showCollectedLines = false;
+  if (job->onFinished) job->onFinished(job);
+  job->abort = true;
+  job->busy = false;
+}
+
+}  // namespace
+
+WorkerSlots& Workers() {
+  static WorkerSlots slots{&StandInWorker<1>, &StandInWorker<2>, &StandInWorker<3>,
+                           &StandInArchiving, &StandInWorker<5>, &StandInWorker<6>};
+  return slots;
+}
+
+void ArchivingSlot::Doing(PrinterRDORepType* job) { Workers().archiving(job); }
