@@ -54,6 +54,10 @@ std::u16string Cp1250TextToUnicode(std::string_view text);
 // characters from U+2000 up are dropped.
 std::string UnicodeTextToCp1250(std::u16string_view text);
 
+// Appends the UTF-8 form of one character (U+FFFD for a surrogate or a value
+// beyond U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
+
 // ---- Files and directories ------------------------------------------------------
 
 // Size in bytes of the ordinary file at exactly this path (no patterns), or

@@ -11,26 +11,14 @@
 #include <fstream>
 
 #include "platform/WorkDir.h"
+#include "tests/sim/PtyHarness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "odczyt-helpers-XXXXXX").string();
-    path_ = mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// A fresh directory, removed with its contents at the end of the test.
+using TempDir = sim::TempWorkDir;
 
 TEST(ParseInt64Lenient, TypedTexts) {
   struct Case {
@@ -201,10 +189,8 @@ TEST(CreateDirectoryTree, MakesEveryMissingLevel) {
 
 TEST(CreateDirectoryTree, DrivePathsLiveInTheWorkDirectory) {
   TempDir dir;
-  platform::SetWorkDirectoryOverride(dir.Path());
   EXPECT_TRUE(CreateDirectoryTree("C:\\a\\b\\"));
   EXPECT_TRUE(fs::is_directory(dir.Path() / "a" / "b"));
-  platform::SetWorkDirectoryOverride({});
 }
 
 }  // namespace

@@ -12,26 +12,14 @@
 #include <vector>
 
 #include "device/Convertcodepagesk.h"
+#include "tests/sim/PtyHarness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "odczyt-sha1-XXXXXX").string();
-    path_ = mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// A fresh directory, removed with its contents at the end of the test.
+using TempDir = sim::TempWorkDir;
 
 std::string WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;

@@ -38,7 +38,6 @@ struct ModelEntry {
 // One line per model.
 const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
-    {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
     {"printer", "fiscal printer (status, clock, model, information, reports)",
      [] { return std::make_shared<sim::PrinterModel>(); }},
     {"journal", "electronic journal module with four days of journal",
@@ -48,6 +47,7 @@ const ModelEntry kModels[] = {
        return std::make_shared<sim::PrinterModel>(
            std::make_shared<sim::JournalModel>(sim::SampleJournal()));
      }},
+    {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
 };
 
 volatile sig_atomic_t g_stop = 0;
