@@ -275,6 +275,29 @@ TEST_F(DeviceSearchTest, WindowAnswersDuringTheSearchAndRefusesASecondOne) {
   EXPECT_FALSE(w->DeviceSearchRunning());
 }
 
+// Unticking the box leaves the pass-through that a search through the
+// printer began; ticking it does nothing by itself.
+TEST_F(DeviceSearchTest, UntickingThroughThePrinterLeavesThePassThrough) {
+  auto printer = std::make_shared<sim::PrinterModel>(
+      std::make_shared<sim::JournalModel>(sim::SampleJournal()));
+  Start(printer);
+  w->KEviaDr->setChecked(true);
+  prompt.QueueAnswer(Answer::Yes);
+  ChooseCom5();
+  ASSERT_EQ(w->LayoutMode(), 2);
+  ASSERT_TRUE(printer->InPassThrough());
+  w->KEviaDr->setChecked(false);
+  w->KEviaDrClick();
+  EXPECT_FALSE(printer->InPassThrough());
+  EXPECT_FALSE(w->Job().viaPrinter);
+  EXPECT_EQ(w->LayoutMode(), 1);
+  EXPECT_FALSE(KopiaElektronicznaForm->isVisible());
+  const int before = w->Devices().LeaveRequests();
+  w->KEviaDr->setChecked(true);
+  w->KEviaDrClick();
+  EXPECT_EQ(w->Devices().LeaveRequests(), before);
+}
+
 TEST_F(DeviceSearchTest, PortTextRules) {
   platform::ScopedTimeScale faster(100);
   w = std::make_unique<TTakroForm>(false);
