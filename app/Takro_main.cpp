@@ -701,6 +701,19 @@ void SetDateFields(QLineEdit* a, QLineEdit* b, bool shown, bool editable, const 
   }
 }
 
+// Refills a choice box without firing its change handler; -1 leaves no row
+// chosen and shows editText instead.
+void ResetChoices(QComboBox* box, const QStringList& items = {}, const QString& editText = {}) {
+  box->blockSignals(true);
+  box->clear();
+  box->addItems(items);
+  box->setCurrentIndex(-1);
+  box->setEditText(editText);
+  box->blockSignals(false);
+}
+
+const QStringList kVatLetters = {"A", "B", "C", "D", "E", "F", "G"};
+
 }  // namespace
 
 void TTakroForm::LayoutPrinterMode() {
@@ -718,9 +731,7 @@ void TTakroForm::LayoutPrinterMode() {
                      static_cast<QWidget*>(VATname), static_cast<QWidget*>(VATvalue),
                      static_cast<QWidget*>(VATvalueL), static_cast<QWidget*>(Katalog)})
     ShowField(w, false);
-  ForName->blockSignals(true);
-  ForName->clear();
-  ForName->blockSignals(false);
+  ResetChoices(ForName);
   ShowField(ForName, false);
   DoPliku->clear();
   ShowField(DoPliku, false);
@@ -757,19 +768,10 @@ void TTakroForm::LayoutCopyMode() {
   PozName->setReadOnly(false);
   Label17->setText(Qs(text::kLabel17Copy));
   Label17->adjustSize();
-  ForName->blockSignals(true);
-  ForName->clear();
-  ForName->addItems({Qs(text::kForName0), Qs(text::kForName1), Qs(text::kForName2)});
-  ForName->setCurrentIndex(-1);
-  ForName->setEditText(Qs(text::kForNameText));
-  ForName->blockSignals(false);
+  ResetChoices(ForName, {Qs(text::kForName0), Qs(text::kForName1), Qs(text::kForName2)},
+               Qs(text::kForNameText));
   ShowField(ForName, true);
-  VATname->blockSignals(true);
-  VATname->clear();
-  VATname->addItems({"A", "B", "C", "D", "E", "F", "G"});
-  VATname->setCurrentIndex(-1);
-  VATname->setEditText("VAT");
-  VATname->blockSignals(false);
+  ResetChoices(VATname, kVatLetters, "VAT");
   ShowField(VATname, true);
   ShowField(VATvalue, false);
   ShowField(VATvalueL, false);
@@ -803,19 +805,12 @@ void TTakroForm::LayoutArchiveMode() {
   Label17->setText(Qs(text::kLabel17Archive));
   Label17->adjustSize();
   ShowField(ForName, false);
-  VATname->blockSignals(true);
-  VATname->clear();
-  VATname->addItems({"A", "B", "C", "D", "E", "F", "G"});
-  VATname->setCurrentIndex(-1);
-  VATname->setEditText("VAT");
-  VATname->blockSignals(false);
+  ResetChoices(VATname, kVatLetters, "VAT");
   ShowField(VATname, true);
   DoPliku->clear();
   // The archive operations are filled in by whoever opens the archive; the
   // menu is shown so that they can be chosen once there.
-  KodOperacji->blockSignals(true);
-  KodOperacji->clear();
-  KodOperacji->blockSignals(false);
+  ResetChoices(KodOperacji);
   menuTable_ = nullptr;
   currentOperation_ = -1;
   ShowField(KodOperacji, true);
@@ -836,9 +831,7 @@ void TTakroForm::LayoutCashRegisterMode() {
                      static_cast<QWidget*>(VATname), static_cast<QWidget*>(VATvalue),
                      static_cast<QWidget*>(VATvalueL)})
     ShowField(w, false);
-  ForName->blockSignals(true);
-  ForName->clear();
-  ForName->blockSignals(false);
+  ResetChoices(ForName);
   ShowField(ForName, false);
   ShowField(DoPliku, true);
   ShowField(Katalog, true);
