@@ -136,6 +136,7 @@ struct UnattendedCase {
   std::function<std::shared_ptr<sim::DeviceModel>()> device;
   const char* found;
 };
+void PrintTo(const UnattendedCase& c, std::ostream* os) { *os << c.name; }
 
 class UnattendedProcess : public ::testing::TestWithParam<UnattendedCase> {};
 
