@@ -452,9 +452,6 @@ int TTakroForm::SearchDevice() {
   worker.join();
 
   deviceKindFound_ = kind;
-  AktualnyCom->adjustSize();
-  AktualnyCom->move(Button1->x() + Button1->width() + 4,
-                    Button1->y() + (Button1->height() - AktualnyCom->height()) / 2);
   deviceSearchRunning_ = false;
   CloseIfShowing(PowitalneGlbForm);
   if (UnattendedMode) {
