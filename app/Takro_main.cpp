@@ -164,6 +164,7 @@ void TTakroForm::BuildControls() {
   SeekPrinter->setGeometry(x0, y, 190, bh);
   KEviaDr = Named<QCheckBox>(client, "KEviaDr");
   KEviaDr->setText(Qs(text::kKEviaDr));
+  KEviaDr->setToolTip(Qs(text::kHintKEviaDr));
   KEviaDr->setGeometry(x0 + 200, y, 300, bh);
   y += bh + 8;
 

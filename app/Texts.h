@@ -40,6 +40,8 @@ inline constexpr const char* kHintSeek =
     "dze\xF1 pod\xB3\xB9"
     "czonych\nbezpo\x9Crednio do portu USB systemu Windows.";
 inline constexpr const char* kHintList = "G\xB3\xF3wne okno programu z danymi.";
+inline constexpr const char* kHintKEviaDr =
+    "Wybranie komunikacji do Kopii Elektronicznej poprzez port szeregowy drukarki.";
 inline constexpr const char* kArchBusy =
     "Pr\xF3"
     "ba otwarcia okna archiwizacji\rprzy w\xB3"

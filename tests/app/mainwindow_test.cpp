@@ -1,11 +1,14 @@
 // The main window's layouts, operation menus and entry-field rules.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -168,6 +171,228 @@ TEST_F(MainWindowTest, MenuPositionsGiveTheTableCodes) {
     for (int pos = 0; pos < static_cast<int>(c.codes.size()); ++pos) {
       Choose(pos);
       EXPECT_EQ(w->CurrentOperation(), c.codes[pos]) << c.name << " position " << pos;
+    }
+  }
+}
+
+// Every row of the four operation tables as stored: text (Windows-1250
+// bytes), code, invoice-only mark and the fields it asks for (first date,
+// second date, number, first number, second number, name, VAT letter, VAT
+// value). Row 0 is the default row; with the invoice rows offered, every
+// later row is listed in the menu under its own text, in table order.
+TEST_F(MainWindowTest, OperationTablesRowByRow) {
+  struct Row {
+    const char* text;
+    int code;
+    int extendedOnly;
+    const char* required;
+  };
+  struct Table {
+    const char* name;
+    OperationRecord* rows;
+    std::vector<Row> expected;
+  };
+  // clang-format off
+  const Table tables[] = {
+      {"CopyOperations", CopyOperations,
+       {
+           {"Szukanie DOKUMENTU o podanym numerze w ca\xB3" "ej Kopii", 4, 0, "00100000"},
+           {"Ca\xB3" "a zawarto\x9C\xE6 pami\xEA" "ci Kopii Elektronicznej", 1, 0, "00000000"},
+           {"Zawarto\x9C\xE6 Kopii Elektronicznej (DIR)", 2, 0, "00000000"},
+           {"Odczytanie zawarto\x9C" "ci plik\xF3w w podanym zakresie Rap. Dob.", 3, 0, "11011000"},
+           {"Szukanie DOKUMENTU o podanym numerze w ca\xB3" "ej Kopii", 4, 0, "00100000"},
+           {"Szukanie DOKUMENTU o podanym numerze w zakresie Rap. Dob.", 5, 0, "11111000"},
+           {"Szukanie PAR./FAKTUR o podanym numerze w zakresie Rap. Dob.", 6, 0, "11111000"},
+           {"Odczytanie podanego pliku", 7, 0, "10010000"},
+           {"Odczytanie statusu Kopii Elektronicznej", 8, 0, "00000000"},
+           {"Szukanie PARAGON\xD3W z nazw\xB9 towaru w ca\xB3" "ej Kopii", 9, 0, "00000100"},
+           {"Szukanie PARAGON\xD3W z nazw\xB9 towaru w zakresie Rap. Dob.", 10, 0, "11011100"},
+           {"Szukanie DOKUMENT\xD3W sprzeda\xBFy w stawce VAT w ca\xB3" "ej Kopii", 11, 0, "00000010"},
+           {"Szukanie DOKUMENT\xD3W sprzeda\xBFy w stawce VAT w zakresie Rap. Dob.", 12, 0, "11011010"},
+           {"Szukanie DOKUMENTU o podanym tytule w ca\xB3" "ej Kopii", 13, 0, "00000100"},
+           {"Szukanie DOKUMENTU o podanym tytule w zakresie Rap. Dob.", 14, 0, "11111100"},
+           {"Generowanie RAPORTU OKRESOWEGO w zakresie dat Rap. Dobowych", 15, 0, "11000000"},
+           {"Generowanie RAPORTU OKRESOWEGO w zakresie numer\xF3w Rap. Dobowych", 40, 0, "00000000"},
+           {"Generowanie RAPORTU ROZLICZENIOWEGO w zakresie dat Rap. Dobowych", 43, 0, "11000000"},
+           {"Generowanie RAPORTU ROZLICZENIOWEGO w zakresie numer\xF3w Rap. Dobowych", 41, 0, "00000000"},
+       }},
+      {"ArchiveOperations", ArchiveOperations,
+       {
+           {"Szukanie DOKUMENTU o podanym numerze w ca\xB3ym Archiwum", 3, 0, "00100000"},
+           {"Odczytanie podanego pliku", 1, 0, "10010000"},
+           {"Odczytanie zawarto\x9C" "ci plik\xF3w w podanym zakresie Rap. Dobowych", 2, 0, "11011000"},
+           {"Szukanie DOKUMENTU o podanym numerze w ca\xB3ym Archiwum", 3, 0, "00100000"},
+           {"Szukanie DOKUMENTU o podanym numerze w zakresie Rap. Dobowych", 4, 0, "11111000"},
+           {"Szukanie DOKUMENTU o podanym tytule w ca\xB3ym Archiwum", 7, 0, "00000100"},
+           {"Szukanie DOKUMENTU o podanym tytule w zakresie Rap. Dobowych", 8, 0, "11011100"},
+           {"Szukanie PARAGON\xD3W o podanym numerze w zakresie Rap. Dobowych", 6, 0, "11011000"},
+           {"Szukanie PARAGON\xD3W z pe\xB3n\xB9 nazw\xB9 towaru w ca\xB3ym Archiwum", 9, 0, "00000100"},
+           {"Szukanie PARAGON\xD3W z pe\xB3n\xB9 nazw\xB9 towaru w zakresie Rap. Dobowych", 10, 0, "11011100"},
+           {"Szukanie PARAGON\xD3W z fragmentem nazwy towaru w ca\xB3ym Archiwum", 14, 0, "00000100"},
+           {"Szukanie PARAGON\xD3W z fragmentem nazwy towaru w zakresie Rap.Dob.", 15, 0, "11011100"},
+           {"Szukanie PARAGON\xD3W o podanym numerze w ca\xB3ym Archiwum", 5, 0, "00100000"},
+           {"Szukanie PARAGON\xD3W w stawce VAT w ca\xB3ym Archiwum", 12, 0, "00000010"},
+           {"Szukanie PARAGON\xD3W w stawce VAT w zakresie Rap. Dob.", 13, 0, "11011010"},
+           {"Szukanie PARAGON\xD3W z pe\xB3n\xB9 nazw\xB9 towaru w stawce VAT w Archiwum.", 16, 0, "00000110"},
+           {"Szukanie PARAGON\xD3W z pe\xB3n\xB9 nazw\xB9 towaru w stawce VAT w Rap.Dob.", 17, 0, "11011110"},
+           {"Szukanie FAKTUR o podanym numerze w ca\xB3ym Archiwum", 20, 1, "00100000"},
+           {"Szukanie FAKTUR o podanym numerze w zakresie Rap. Dobowych", 21, 1, "11111000"},
+           {"Szukanie FAKTUR z fragmentem nazwy towaru w ca\xB3ym Archiwum", 24, 1, "00000100"},
+           {"Szukanie FAKTUR z fragmentem nazwy towaru w zakresie Rap. Dob.", 25, 1, "11011100"},
+           {"Szukanie FAKTUR z nazw\xB9 towaru (20znak\xF3w) w stawce VAT w Archiwum.", 26, 1, "00000101"},
+           {"Szukanie FAKTUR z nazw\xB9 towaru (20znak\xF3w) w stawce VAT w Rap.Dob.", 27, 1, "11011101"},
+           {"Szukanie FAKTUR w stawce VAT w ca\xB3ym Archiwum", 28, 1, "00000001"},
+           {"Szukanie FAKTUR w stawce VAT w zakresie Rap. Dob.", 29, 1, "11011001"},
+           {"Generowanie RAPORTU OKRESOWEGO w zakresie dat Rap. Dobowych", 11, 0, "11000000"},
+           {"Generowanie RAPORTU OKRESOWEGO w zakresie numer\xF3w Rap. Dobowych", 40, 0, "00000000"},
+           {"Generowanie RAPORTU ROZLICZENIOWEGO w zakresie dat Rap. Dobowych", 44, 0, "11000000"},
+           {"Generowanie RAPORTU ROZLICZENIOWEGO w zakresie numer\xF3w Rap. Dobowych", 42, 0, "00000000"},
+       }},
+      {"PrinterOperations", PrinterOperations,
+       {
+           {"Odczyt RAPORTU OKRESOWEGO w zakresie dat Rap. Dob. z drukarki fiskalnej", 1, 0, "11000000"},
+           {"Odczyt RAPORTU OKRESOWEGO w zakresie dat Rap. Dob. z drukarki fiskalnej", 1, 0, "11000000"},
+           {"Odczyt zawarto\x9C" "ci pami\xEA" "ci fiskalnej z drukarki", 2, 0, "00000000"},
+           {"Odczyt zawarto\x9C" "ci pami\xEA" "ci podr\xEA" "cznej z drukarki", 3, 0, "00000000"},
+           {"Odczyt RAPORTU ROZLICZENIOWEGO w zakresie dat Rap. Dob. z drukarki fiskalnej.", 7, 0, "11000000"},
+           {"Generowanie RAPORTU OKRESOWEGO wed\xB3ug numer\xF3w Rap. Dob. z drukarki fiskalnej.", 45, 0, "00000000"},
+           {"Generowanie RAPORTU ROZLICZENIOWEGO wed\xB3ug numer\xF3w Rap. Dob. z drukarki fiskalnej.", 46, 0, "00000000"},
+           {"Odczyt BAZY DANYCH z drukarki fiskalnej.", 8, 0, "00000000"},
+           {"Odbi\xF3r pliku z portu szeregowego 9600 bod\xF3w.", 4, 0, "00000000"},
+           {"Odbi\xF3r pliku z portu szeregowego 19200 bod\xF3w.", 5, 0, "00000000"},
+           {"Odbi\xF3r pliku z portu szeregowego 38400 bod\xF3w.", 6, 0, "00000000"},
+       }},
+      {"CashRegisterOperations", CashRegisterOperations,
+       {
+           {"Odczyt raportu okresowego z Kasy Dravon", 101, 0, "00000000"},
+           {"Odczyt raportu okresowego z Kasy Dravon", 101, 0, "00000000"},
+           {"Odczyt dziennika EJ z pami\xEA" "ci podr\xEA" "cznej z Kasy Dravon", 102, 0, "00000000"},
+       }},
+  };
+  // clang-format on
+  w->Job().showInvoiceOperations = true;
+  for (const Table& t : tables) {
+    std::size_t n = 0;
+    while (t.rows[n].text != nullptr) ++n;
+    ASSERT_EQ(n, t.expected.size()) << t.name;
+    w->FillOperationMenu(t.rows);
+    ASSERT_EQ(w->KodOperacji->count(), static_cast<int>(n) - 1) << t.name;
+    for (std::size_t i = 0; i < n; ++i) {
+      const OperationRecord& r = t.rows[i];
+      const Row& e = t.expected[i];
+      EXPECT_EQ(std::string(r.text), e.text) << t.name << " row " << i;
+      EXPECT_EQ(r.code, e.code) << t.name << " row " << i;
+      EXPECT_EQ(r.extendedOnly, e.extendedOnly) << t.name << " row " << i;
+      std::string required;
+      for (std::uint8_t f : r.required) required += f ? '1' : '0';
+      EXPECT_EQ(required, e.required) << t.name << " row " << i;
+      if (i > 0) {
+        EXPECT_EQ(app::Cp(w->KodOperacji->itemText(static_cast<int>(i) - 1)), e.text)
+            << t.name << " row " << i;
+      }
+    }
+  }
+}
+
+// The captions, menu texts and hints of the window once it has been shown.
+TEST_F(MainWindowTest, CaptionsMenusAndHints) {
+  const char* const kDateHintTail =
+      " Wpisuje si\xEA automatycznie\npo wybraniu linii (klikni\xEA"
+      "ciu) w s\xB9siednim oknie.\nPodw\xF3jne klikni\xEA"
+      "cie powoduje identyczny wpis\ndw\xF3"
+      "ch identycznych dat.";
+  const std::string beginHint = std::string("Data pocz\xB9tkowa.") + kDateHintTail;
+  std::string endHint =
+      "Data ko\xF1"
+      "cowa.";
+  endHint += kDateHintTail;
+  struct Case {
+    const char* name;  // a control, a menu or a menu item
+    const char* text;  // caption, title or item text; null: not looked at
+    const char* hint;  // null: not looked at
+  };
+  const Case cases[] = {
+      {"Label1", "Pierwsza data z zakresu   ", nullptr},
+      {"Label3", "Druga data z zakresu   ", nullptr},
+      {"Label13", "Numer   ", nullptr},
+      {"Label14", "Numer 1 pliku/RD   ", nullptr},
+      {"Label16", "Numer 2 pliku/RD  ", nullptr},
+      {"WydrukL2", "WYDRUK: ", nullptr},
+      {"SeekCom", "Szukaj Port\xF3w", nullptr},
+      {"Button1", "Czytaj", nullptr},
+      {"SeekPrinter", "Szukaj drukark\xEA/Kopi\xEA",
+       "Przeszukuje komputer w celu znalezienia urz\xB9"
+       "dzenia\nKolvar pod\xB3\xB9"
+       "czonego do portu USB.\nDzia\xB3"
+       "a tylko i wy\xB3\xB9"
+       "cznie dla urz\xB9"
+       "dze\xF1 pod\xB3\xB9"
+       "czonych\nbezpo\x9Crednio do portu USB systemu Windows."},
+      {"KEviaDr", nullptr,
+       "Wybranie komunikacji do Kopii Elektronicznej poprzez port szeregowy drukarki."},
+      {"BeginDat", nullptr, beginHint.c_str()},
+      {"EndDat", nullptr, endHint.c_str()},
+      {"ListBox", nullptr, "G\xB3\xF3wne okno programu z danymi."},
+      {"OdczytRO", "Wykonaj", nullptr},
+      {"Przerwij", "Przerwij", nullptr},
+      {"Katalog", "Podaj plik", nullptr},
+      {"DRKolumn", "Drukowanie raport\xF3w w kolumnach   ", nullptr},
+      {"Plik1", "&Plik", nullptr},
+      {"Drukuj1", "&Drukuj", nullptr},
+      {"Wybierzdrukark1", "&Wybierz drukark\xEA", nullptr},
+      {"Zapisz1", "&Zapisz", nullptr},
+      {"Wczytaj1", "&Wczytaj", nullptr},
+      {"Zamknij1", "Zam&knij", nullptr},
+      {"Fonty", "&Fonty", nullptr},
+      {"Fonty1", "&Ustawienia", nullptr},
+      {"Color1", "&Color", nullptr},
+      {"Archiwizacja1", "&Archiwum", nullptr},
+      {"CD1", "&CD", nullptr},
+      {"Zapiszzawartoscokna1", "Zapisz zawarto\x9C\xE6 okna &wprost", nullptr},
+      {"Zapiszzawartooknawkatalogu1", "Zapisz zawarto\x9C\xE6 okna w &katalogu", nullptr},
+      {"Wypalenieplytki1", "Wypalenie &p\xB3ytki", nullptr},
+      {"Pokazoknosystemoweobslugi1", "Poka\xBF &okno systemowe obs\xB3ugi", nullptr},
+      {"PokazZawartoscBuforaCD", "Poka\xBF zawarto\x9C\xE6 &bufora zapisu", nullptr},
+      {"Dodatki1", "&Dodatki", nullptr},
+      {"Szczegoweinformacjeoportachzainstalowanych1",
+       "&Szczeg\xF3\xB3owe informacje o portach zainstalowanych.", nullptr},
+      {"Informacjeowszystkichportachszeregowych1", "&Informacje o wszystkich portach szeregowych",
+       nullptr},
+      {"WeryfikacjadokumentuKOLVAR1", "&Weryfikacja dokumentu KOLVAR", nullptr},
+      {"Informacjeokonfiguracjisystemu1", "I&nformacje o konfiguracji systemu", nullptr},
+      {"Signature_Verification", "Weryfikacja sygnatur danych dobowych", nullptr},
+      {"Licznikkilometr1", "Licznik kilometrow wydruku", nullptr},
+      {"Oprogramie1", "&O programie", nullptr},
+      {"Drukuj_calosc",
+       "Drukuj ca\xB3"
+       "e okno",
+       nullptr},
+      {"Drukuj_select", "Drukuj zaznaczony fragment", nullptr},
+      {"Kopiujdoschowka1", "Kopiuj wszystko do schowka", nullptr},
+      {"Kopiujfragmentdoschowka1", "Kopiuj zaznaczenie do schowka", nullptr},
+  };
+  for (const Case& c : cases) {
+    QObject* o = w->findChild<QObject*>(c.name);
+    ASSERT_NE(o, nullptr) << c.name;
+    if (c.text != nullptr) {
+      QString text;
+      if (auto* l = qobject_cast<QLabel*>(o)) {
+        text = l->text();
+      } else if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+        text = b->text();
+      } else if (auto* m = qobject_cast<QMenu*>(o)) {
+        text = m->title();
+      } else if (auto* a = qobject_cast<QAction*>(o)) {
+        text = a->text();
+      } else {
+        ADD_FAILURE() << c.name << " carries no caption";
+      }
+      EXPECT_EQ(app::Cp(text), c.text) << c.name;
+    }
+    if (c.hint != nullptr) {
+      auto* widget = qobject_cast<QWidget*>(o);
+      ASSERT_NE(widget, nullptr) << c.name;
+      EXPECT_EQ(app::Cp(widget->toolTip()), c.hint) << c.name;
     }
   }
 }
