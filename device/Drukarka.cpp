@@ -244,8 +244,9 @@ const char* DrukarkaClass::ReadModel(int kind) {
 
   std::string text(reply.Data() + marker + 2,
                    static_cast<std::size_t>(reply.Length() - marker - 2));
+  // A frame end standing first leaves no model text, whatever follows it.
   std::size_t end = text.find(kFrameEnd);
-  if (end == std::string::npos) return result_.Data();
+  if (end == std::string::npos || end == 0) return result_.Data();
   text.erase(end, 2);
   std::size_t slash = text.find('/');
   if (slash == std::string::npos || slash == 0) return result_.Data();

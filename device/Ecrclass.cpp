@@ -357,8 +357,11 @@ bool ECRClass::Transact(iBuffer& body) {
 
   // Records are taken until the one with this exchange's number; records of
   // other numbers (late replies to earlier exchanges) are skipped one by one.
+  // Nothing at all within the reply wait fails the exchange: a reply that
+  // comes later is missed, and a silent register costs one wait, not two.
   int r = kRecordEmpty;
-  for (int round = 0; round < kMaxReadRounds; ++round) {
+  const bool answered = reception_.Length() > 0;
+  for (int round = 0; answered && round < kMaxReadRounds; ++round) {
     r = ReadRecord();
     if (r == kRecordOtherNumber) continue;
     if (r == kRecordEmpty || r == kRecordUnfinished) {

@@ -78,6 +78,16 @@ TEST_F(PrinterTest, ModelReplyWithoutMarkerKeepsTheCode) {
   EXPECT_EQ(driver_.ModelCode(), 1);
 }
 
+TEST_F(PrinterTest, ModelTextIsEmptyWhenTheFrameEndFollowsTheMarker) {
+  // Bytes after the reply's own end are no model name, whatever their form.
+  platform::ScopedTimeScale fast(10);
+  printer_->SetReply("#v", Frame("3#R") + "KOLVAR QM-7/3.02");
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    EXPECT_STREQ(driver_.ReadModel(kind), "");
+  }
+}
+
 // --- Information record ---
 
 TEST_F(PrinterTest, InformationFieldsOfTheRecord) {

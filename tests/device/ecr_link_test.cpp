@@ -123,6 +123,22 @@ TEST_F(EcrTest, ShortDataRecordsAreRefusedForEachCommand) {
   EXPECT_TRUE(ecr_->ReadClock(clock));
 }
 
+TEST_F(EcrTest, ReplyLaterThanTheReplyWaitIsMissed) {
+  OpenClean();
+  platform::ScopedTimeScale realTime(1);
+  ecr_->SetReplyWait(1000);
+  model_->SetSplitPause(1800);  // past one reply wait of silence, within two
+  model_->InjectFault(Fault::kLateReply);
+  const int before = ecr_->SequenceNumber();
+  EcrStatusRecord status;
+  EXPECT_FALSE(ecr_->ReadStatus(status));
+  EXPECT_EQ(ecr_->SequenceNumber(), before);
+  // The late reply does not answer the next exchange either.
+  ecr_->SetReplyWait(5000);
+  EXPECT_TRUE(ecr_->ReadStatus(status));
+  EXPECT_EQ(ecr_->SequenceNumber(), (before + 1) % 256);
+}
+
 TEST_F(EcrTest, DamagedReplyLeavesNothingForTheNextExchange) {
   OpenClean();
   model_->InjectFault(Fault::kBadChecksum);

@@ -34,6 +34,7 @@ class CashRegisterModel : public DeviceModel {
     kSplitReply,      // the reply is sent in two halves with a pause between
     kStrayEndMarker,  // an ESC '\' precedes the reply
     kMissingStatus,   // the data record comes without its status record
+    kLateReply,       // the whole reply comes after a pause (see SetSplitPause)
   };
 
   CashRegisterModel();
@@ -55,7 +56,7 @@ class CashRegisterModel : public DeviceModel {
   void SetReplyData(char command, std::string data);
   void SetErrorCode(int code);     // status code of a status-only reply
   void SetShortLength(int chars);  // hex characters kept by kShortRecord
-  void SetSplitPause(int ms);      // pause inside a split or late reply
+  void SetSplitPause(int ms);      // pause inside a split reply or before a late one
   // The raw bytes sent for the period report ('a') and the journal buffer ('b').
   void SetReport(char letter, std::string bytes);
   // Status code the document check answers (0 accepted).

@@ -255,6 +255,9 @@ void PrinterModel::HandleFrame(const std::string& received, Line& line) {
     ++badChecksums_;
     return;
   }
+  // The clock, model and information requests come without a checksum; the
+  // printer does not understand them with one.
+  if (checked && (command == "#c" || command == "#v" || command == "#s")) return;
 
   auto overridden = replies_.find(command);
   if (overridden != replies_.end()) {
