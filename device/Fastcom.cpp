@@ -280,19 +280,7 @@ bool FastCom::Write(iBuffer& data) {
   const auto length = static_cast<std::uint32_t>(data.Length());
   bytesWritten_ = 0;
   const bool ok = WriteRaw(data.Data(), length, bytesWritten_);
-  if (bytesWritten_ != length || !ok) {
-    Log(bytesWritten_ == 0 ? "Nie mo\xBF"
-                             "na tego wys\xB3"
-                             "a\xE6"
-                           : "Nie wys\xB3"
-                             "ano rekordu w komplecie.");
-    return false;
-  }
-  if (logging_)
-    Log("Wys\xB3"
-        "ano: " +
-        Printable(data.Data(), length));
-  return true;
+  return WriteOutcome(data.Data(), length, bytesWritten_, ok);
 }
 
 bool FastCom::WriteRetry(iBuffer& data) {
@@ -312,6 +300,10 @@ bool FastCom::WriteRetry(iBuffer& data) {
     if (w == 0) Clock::Sleep(5);
   }
   bytesWritten_ = sent;
+  return WriteOutcome(p, length, sent, ok);
+}
+
+bool FastCom::WriteOutcome(const char* p, std::uint32_t length, std::uint32_t sent, bool ok) {
   if (sent != length || !ok) {
     Log(sent == 0 ? "Nie mo\xBF"
                     "na tego wys\xB3"

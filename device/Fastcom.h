@@ -90,6 +90,8 @@ class FastCom {
   // Writes until every byte is out or the clock reaches deadline; returns the
   // bytes sent.
   std::uint32_t SendUntil(const char* p, std::uint32_t count, std::int64_t deadline);
+  // Logs the outcome of a whole-buffer write; true when all of it went out.
+  bool WriteOutcome(const char* p, std::uint32_t length, std::uint32_t sent, bool ok);
   void Log(const std::string& text) const;
 
   std::uint32_t inQueue_ = 0;
