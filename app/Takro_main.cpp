@@ -655,6 +655,10 @@ void TTakroForm::ShowField(QWidget* w, bool shown) {
   w->setEnabled(shown);
 }
 
+void TTakroForm::ShowFields(std::initializer_list<QWidget*> ws, bool shown) {
+  for (QWidget* w : ws) ShowField(w, shown);
+}
+
 void TTakroForm::CloseIfShowing(QWidget* w) {
   if (Showing(w)) w->close();
 }
@@ -724,14 +728,9 @@ void TTakroForm::LayoutPrinterMode() {
   SetDateFields(BeginDat, EndDat, true, true, kBlue);
   ShowField(Label1, true);
   ShowField(Label3, true);
-  for (QWidget* w : {static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
-                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
-                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
-                     static_cast<QWidget*>(Zapis1RD), static_cast<QWidget*>(Zapis2RD),
-                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
-                     static_cast<QWidget*>(VATname), static_cast<QWidget*>(VATvalue),
-                     static_cast<QWidget*>(VATvalueL), static_cast<QWidget*>(Katalog)})
-    ShowField(w, false);
+  ShowFields({Paragon, Label13, Zapis1, Zapis2, Label14, Label16, Zapis1RD, Zapis2RD, PozName,
+              Label17, VATname, VATvalue, VATvalueL, Katalog},
+             false);
   ResetChoices(ForName);
   ShowField(ForName, false);
   DoPliku->clear();
@@ -748,14 +747,9 @@ void TTakroForm::LayoutCopyMode() {
   Postep->setValue(Postep->minimum());
   const QColor normal = palette().color(QPalette::WindowText);
   SetDateFields(BeginDat, EndDat, true, false, normal);
-  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
-                     static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
-                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
-                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
-                     static_cast<QWidget*>(Zapis1RD), static_cast<QWidget*>(Zapis2RD),
-                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
-                     static_cast<QWidget*>(DoPliku), static_cast<QWidget*>(Katalog)})
-    ShowField(w, true);
+  ShowFields({Label1, Label3, Paragon, Label13, Zapis1, Zapis2, Label14, Label16, Zapis1RD,
+              Zapis2RD, PozName, Label17, DoPliku, Katalog},
+             true);
   SetFontColor(Paragon, kBlue);
   // File and daily-report numbers side by side.
   const int half = BeginDat->width() / 2;
@@ -788,14 +782,9 @@ void TTakroForm::LayoutArchiveMode() {
   Postep->setValue(Postep->minimum());
   const QColor normal = palette().color(QPalette::WindowText);
   SetDateFields(BeginDat, EndDat, true, false, normal);
-  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
-                     static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
-                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
-                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
-                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
-                     static_cast<QWidget*>(VATvalue), static_cast<QWidget*>(VATvalueL),
-                     static_cast<QWidget*>(DoPliku), static_cast<QWidget*>(Katalog)})
-    ShowField(w, true);
+  ShowFields({Label1, Label3, Paragon, Label13, Zapis1, Zapis2, Label14, Label16, PozName, Label17,
+              VATvalue, VATvalueL, DoPliku, Katalog},
+             true);
   SetFontColor(Paragon, kBlue);
   Zapis1->resize(BeginDat->width(), Zapis1->height());
   Zapis2->resize(BeginDat->width(), Zapis2->height());
@@ -823,15 +812,9 @@ void TTakroForm::LayoutCashRegisterMode() {
   CloseIfShowing(ArchiwizacjaForm);
   Postep->setValue(Postep->minimum());
   SetDateFields(BeginDat, EndDat, false, false, palette().color(QPalette::WindowText));
-  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3),
-                     static_cast<QWidget*>(Paragon), static_cast<QWidget*>(Label13),
-                     static_cast<QWidget*>(Zapis1), static_cast<QWidget*>(Zapis2),
-                     static_cast<QWidget*>(Label14), static_cast<QWidget*>(Label16),
-                     static_cast<QWidget*>(Zapis1RD), static_cast<QWidget*>(Zapis2RD),
-                     static_cast<QWidget*>(PozName), static_cast<QWidget*>(Label17),
-                     static_cast<QWidget*>(VATname), static_cast<QWidget*>(VATvalue),
-                     static_cast<QWidget*>(VATvalueL)})
-    ShowField(w, false);
+  ShowFields({Label1, Label3, Paragon, Label13, Zapis1, Zapis2, Label14, Label16, Zapis1RD,
+              Zapis2RD, PozName, Label17, VATname, VATvalue, VATvalueL},
+             false);
   ResetChoices(ForName);
   ShowField(ForName, false);
   ShowField(DoPliku, true);

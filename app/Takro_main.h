@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -132,6 +133,7 @@ class TTakroForm : public QMainWindow {
   void LayoutCommon(int mode);
   void CloseIfShowing(QWidget* w);
   void ShowField(QWidget* w, bool shown);
+  void ShowFields(std::initializer_list<QWidget*> ws, bool shown);
   void Message(const char* text);
   int SearchOnWorker(DeviceSearchLink& link, const std::string& lastPrinterPort,
                      int lastPrinterSpeed);
