@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <functional>
 
+#include "app/Forms.h"
+
 inline void EnsureQtApp() {
   static int argc = 1;
   static char name[] = "test_app";
@@ -23,3 +25,25 @@ inline bool SpinUntil(const std::function<bool()>& cond, int ms = 20000) {
   }
   return true;
 }
+
+// The archive and copy windows as stand-ins, installed in their globals for
+// the life of a test.
+struct QtAppReady {
+  QtAppReady() { EnsureQtApp(); }
+};
+struct StandInWindows : private QtAppReady {
+  StandInWindows()
+      : archive("ArchiwizacjaForm", "Archiwum"), copy("KopiaElektronicznaForm", "Kopia") {
+    ArchiwizacjaForm = &archive;
+    KopiaElektronicznaForm = &copy;
+  }
+  ~StandInWindows() {
+    ArchiwizacjaForm = nullptr;
+    KopiaElektronicznaForm = nullptr;
+  }
+  StandInWindows(const StandInWindows&) = delete;
+  StandInWindows& operator=(const StandInWindows&) = delete;
+
+  StandInForm archive;
+  StandInForm copy;
+};

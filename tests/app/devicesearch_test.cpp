@@ -48,16 +48,10 @@ class DeviceSearchTest : public ::testing::Test {
   void SetUp() override {
     EnsureQtApp();
     platform::SetPrompt(&prompt);
-    archive = std::make_unique<StandInForm>("ArchiwizacjaForm", "Archiwum");
-    copy = std::make_unique<StandInForm>("KopiaElektronicznaForm", "Kopia");
-    ArchiwizacjaForm = archive.get();
-    KopiaElektronicznaForm = copy.get();
   }
   void TearDown() override {
     w.reset();
     device.reset();
-    ArchiwizacjaForm = nullptr;
-    KopiaElektronicznaForm = nullptr;
     platform::SetPrompt(nullptr);
     UnattendedMode = false;
     CommandLinePort.clear();
@@ -88,8 +82,7 @@ class DeviceSearchTest : public ::testing::Test {
   sim::TempWorkDir work;
   platform::ScopedTimeScale fast{20};
   platform::ScriptedPrompt prompt;
-  std::unique_ptr<StandInForm> archive;
-  std::unique_ptr<StandInForm> copy;
+  StandInWindows windows;
   std::unique_ptr<sim::PtyDevice> device;
   std::unique_ptr<TTakroForm> w;
 };
@@ -135,7 +128,7 @@ TEST_F(DeviceSearchTest, ModuleAsksAndTheAnswerChoosesTheLayout) {
     EXPECT_EQ(Texts(), std::vector<std::string>{kCopyQuestion});
     EXPECT_EQ(KopiaElektronicznaForm->isVisible(), c.copyDevice);
     EXPECT_EQ(w->AktualnyCom->text(), c.copyDevice ? "USB  " : "");
-    copy->hide();
+    windows.copy.hide();
     w.reset();
     device.reset();
     prompt.ClearEntries();

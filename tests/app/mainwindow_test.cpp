@@ -29,18 +29,12 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     EnsureQtApp();
     platform::SetPrompt(&prompt);
-    archive = std::make_unique<StandInForm>("ArchiwizacjaForm", "Archiwum");
-    copy = std::make_unique<StandInForm>("KopiaElektronicznaForm", "Kopia");
-    ArchiwizacjaForm = archive.get();
-    KopiaElektronicznaForm = copy.get();
     w = std::make_unique<TTakroForm>(false);
     w->show();  // first show: no device found, the printer layout
     prompt.ClearEntries();  // what the first show's search said
   }
   void TearDown() override {
     w.reset();
-    ArchiwizacjaForm = nullptr;
-    KopiaElektronicznaForm = nullptr;
     platform::SetPrompt(nullptr);
   }
 
@@ -57,8 +51,7 @@ class MainWindowTest : public ::testing::Test {
   void Choose(int position) { w->KodOperacji->setCurrentIndex(position); }
 
   platform::ScriptedPrompt prompt;
-  std::unique_ptr<StandInForm> archive;
-  std::unique_ptr<StandInForm> copy;
+  StandInWindows windows;
   std::unique_ptr<TTakroForm> w;
 };
 
