@@ -273,7 +273,7 @@ void PeriodReportRun::PrintDetailLines() {
   itemCounter_ = 0;
   PrintDashLine();
   for (int x = 0; x < kRates; ++x) PrintLine(taxSumLine_[kReceipt][x].data());
-  if (args_.reportKind == 4) {
+  if (args_.reportKind == 4 && invoiceDataInReport_) {
     for (int x = 0; x < kRates; ++x) PrintLine(taxSumLine_[kInvoice][x].data());
   }
   PrintLine(amountDueLine_.data());
@@ -332,6 +332,7 @@ void PeriodReportRun::ClearSectionState() {
   }
   repeatedChange_ = false;
   rateChangeCount_ = 0;
+  invoiceDataInSection_ = false;
 }
 
 void PeriodReportRun::PrintSummary() {
@@ -341,7 +342,7 @@ void PeriodReportRun::PrintSummary() {
 
 void PeriodReportRun::PrintSectionSummary(bool atCurrencyChange) {
   const bool full = args_.fullReport != 0;
-  const bool invoices = args_.reportKind == 4;
+  const bool invoices = args_.reportKind == 4 && invoiceDataInSection_;
   RestoreSummaryTemplates();
   for (int form = 0; form < 2; ++form) {
     for (int x = 0; x < kRates; ++x) {

@@ -235,6 +235,7 @@ void PeriodReportRun::ClearReportState() {
   ramResetFound_ = false;
   ramResetsInReport_ = 0;
   copyOpeningFound_ = false;
+  invoiceDataInReport_ = false;
   std::fill(std::begin(values_), std::end(values_), 0.0);
 }
 

@@ -204,6 +204,10 @@ class PeriodReportRun {
   std::array<char, 42> ramTotalLine_{};  // the line and an LF
   bool copyOpeningFound_ = false;
   Line copyOpeningLine_{};
+  // The report, and the section, had invoice lines: a report kind with
+  // invoices prints invoice rows only then.
+  bool invoiceDataInReport_ = false;
+  bool invoiceDataInSection_ = false;
   double values_[kValueCount]{};
   double totals_[kValueCount]{};
 

@@ -89,6 +89,7 @@ void PeriodReportRun::ScanTaxSums() {
       for (int x = 0; x < kRates; ++x) {
         if (Byte(i + 14) == kLetters[x] && At(i + 15, tail)) {
           Copy(taxSumLine_[form][x].data(), i, 41);
+          if (form == kInvoice) invoiceDataInReport_ = invoiceDataInSection_ = true;
         }
       }
     }
@@ -167,6 +168,7 @@ void PeriodReportRun::ScanAmounts() {
           if (Byte(i + letterAt) != kLetters[x] || !At(i + letterAt + 1, tail)) continue;
           Item& item = family.items[form][x];
           if (family.exempt) exemptSeen_[form][x] = true;
+          if (form == kInvoice) invoiceDataInReport_ = invoiceDataInSection_ = true;
           item.found = true;
           Copy(item.line.data(), i, 41);
           CollectText(item, i + 25);
@@ -193,6 +195,7 @@ void PeriodReportRun::ScanReportTotals() {
     for (const Total& t : totals) {
       if (!At(i, t.keyword)) continue;
       t.item->found = true;
+      if (t.item == &invoices_) invoiceDataInReport_ = invoiceDataInSection_ = true;
       Copy(t.item->line.data(), i, 41);
       CollectText(*t.item, i + 25);
     }

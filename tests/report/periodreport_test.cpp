@@ -234,6 +234,25 @@ TEST_F(PeriodReport, VatRateChangePrintsItsDateAndMarksRepeatedChanges) {
   }
 }
 
+// A report kind with invoices over reports that hold no invoice line prints
+// no invoice rows; one invoice line in the section brings them back.
+TEST_F(PeriodReport, InvoiceRowsOnlyWithInvoiceData) {
+  for (bool withInvoices : {false, true}) {
+    DailyReport r = Report(1, 1000);
+    if (withInvoices) r.invoiceRates = {{'A', 23, 500, 94}};
+    Call call;
+    call.kind = 4;
+    const auto lines = Render(Build(r), call);
+    int fv = 0;
+    for (const std::string& line : lines) fv += line.find("FV") != std::string::npos;
+    EXPECT_EQ(fv, withInvoices ? 4 : 0);  // two report lines, two summary lines
+    const int taxSums = Find(lines, Line("SUMA KWOT PTU A", "18,60"));
+    const int due = Find(lines, Line("SUMA NALE\xAF" "NO\x8C" "CI", withInvoices ? "150,00" : "100,00"));
+    ASSERT_GE(taxSums, 0);
+    EXPECT_EQ(due - taxSums, withInvoices ? 14 : 7);
+  }
+}
+
 TEST_F(PeriodReport, LimitLineFollowsTheResetCountInEverySummary) {
   const std::string input = Build(Report(1, 1000)) + Build(Report(2, 1000, "EUR"));
   const std::string limit = "   PRZEKROCZONO LIMIT ZEROWA\xD1 RAM!!!  ";
