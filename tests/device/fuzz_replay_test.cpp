@@ -1,5 +1,5 @@
 // Replays the kept inputs of the device-layer fuzz targets.
-#include "tests/Fuzzreplay.h"
+#include "tests/support/Fuzzreplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzDlzOneInput
 #include "fuzz/fuzz_dlz.cpp"

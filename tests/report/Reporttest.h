@@ -21,6 +21,8 @@
 #include "platform/WorkDir.h"
 #include "report/Buildperiodreport.h"
 #include "tests/report/Dailyreporttext.h"
+#include "tests/support/Tempworkdir.h"
+#include "tests/support/Testclock.h"
 
 namespace report_test {
 
@@ -46,28 +48,21 @@ struct Call {
   PeriodReportContext context;
 };
 
+// A work directory of its own and a fixed wall time (the summaries' footer).
 class ReportFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("odczyt-report-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    platform::SetWorkDirectoryOverride(dir_);
+  static platform::LocalTime RunTime() {
     platform::LocalTime t;
     t.year = 2026;
     t.month = 2;
     t.day = 1;
     t.hour = 9;
     t.minute = 41;
-    platform::Clock::SetFixedTime(t);
+    return t;
   }
-  void TearDown() override {
-    platform::Clock::SetFixedTime(std::nullopt);
-    platform::SetWorkDirectoryOverride({});
-    std::filesystem::remove_all(dir_);
-  }
+
+  testsupport::TempWorkDir workDir_;
+  testsupport::ScopedFixedTime time_{RunTime()};
 
   static void WriteWorkFile(const char* name, const std::string& bytes) {
     iBuffer b;
@@ -101,8 +96,6 @@ class ReportFixture : public ::testing::Test {
                             call.full ? 1 : 0, call.context, sink);
     return sink.lines;
   }
-
-  std::filesystem::path dir_;
 };
 
 // Index of the first line equal to text at or after from, or -1.

@@ -1,5 +1,5 @@
 // Replays the kept inputs of the period report's fuzz target.
-#include "tests/Fuzzreplay.h"
+#include "tests/support/Fuzzreplay.h"
 
 #include "tests/report/Reporttest.h"
 

@@ -1,5 +1,4 @@
 // Whole period reports compared with hand-checked lists, on each road.
-#include <unistd.h>
 
 #include "tests/report/Reporttest.h"
 

@@ -1,7 +1,6 @@
 // Behaviour of the period report over several daily reports: the range,
 // sections of one accounting currency, VAT-rate changes, RAM resets, and
 // inputs that the report must survive whole.
-#include <unistd.h>
 
 #include "tests/report/Reporttest.h"
 

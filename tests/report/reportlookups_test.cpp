@@ -1,5 +1,4 @@
 // The look-ups of the period report in its work files.
-#include <unistd.h>
 
 #include "tests/report/Reporttest.h"
 
