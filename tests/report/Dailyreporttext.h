@@ -49,6 +49,16 @@ inline std::string Amount(std::int64_t grosze) {
   return (negative ? "-" : "") + grouped + "," + cents;
 }
 
+// "1234,56" from grosze: an amount as a summary writes it.
+inline std::string FormatAmountPlain(std::int64_t grosze) {
+  std::string grouped = Amount(grosze);
+  std::string plain;
+  for (char c : grouped) {
+    if (c != ' ') plain += c;
+  }
+  return plain;
+}
+
 // The label at the left and the value ending in column 39.
 inline std::string Columns(const std::string& left, const std::string& right) {
   std::string line = left;
