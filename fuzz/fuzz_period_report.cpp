@@ -37,8 +37,8 @@ void Save(const char* name, std::string_view bytes) {
 
 // The work files go to a folder of the fuzzing process.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("odczyt-fuzz-report-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("odczyt-fuzz-report-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   platform::SetWorkDirectoryOverride(dir);
   return 0;
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertCodePage_SK tools;
   tools.BuildPeriodReport(platform::WorkFile("C:\\CopyDecodeFile.txt").string(),
                           platform::WorkFile("C:\\PeriodReportFile.txt").string(), 0,
-                          std::to_string(first), std::to_string(last), "2026-01-01",
-                          "2026-01-31", "2026-02-01", first, last, "HEADER\r\n", "NIP\r\n",
+                          std::to_string(first), std::to_string(last), "2026-01-01", "2026-01-31",
+                          "2026-02-01", first, last, "HEADER\r\n", "NIP\r\n",
                           (flags & 64) ? 20u : 0u, (flags & 1) ? 1 : 0, (flags & 2) ? 4 : 5,
                           (flags & 4) ? 1 : 0, (flags & 8) ? 1 : 0, context, sink);
   return 0;

@@ -50,7 +50,9 @@ class ReportLineSink {
 namespace period_report_marks {
 inline constexpr std::string_view kFiscalTitle = "                FISKALNY";
 inline constexpr int kFiscalColumn = 16;
-inline constexpr std::string_view kSummaryTitle = "                 \xA3\xA5" "CZNY";
+inline constexpr std::string_view kSummaryTitle =
+    "                 \xA3\xA5"
+    "CZNY";
 inline constexpr int kSummaryColumn = 17;
 inline constexpr std::string_view kPeriodTitle = "            RAPORT OKRESOWY";
 inline constexpr int kPeriodColumn = 12;

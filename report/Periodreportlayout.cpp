@@ -30,7 +30,9 @@ Line Unpadded(std::string_view text) {
 
 void PeriodReportRun::InitTemplates() {
   RestoreSummaryTemplates();
-  summaryTitle_ = Unpadded("                 \xA3\xA5" "CZNY");
+  summaryTitle_ = Unpadded(
+      "                 \xA3\xA5"
+      "CZNY");
   periodTitle_ = Unpadded("            RAPORT OKRESOWY");
   changeTitleLine_ = Padded("ZMIANA WALUTY EWIDENCYJNEJ");
   changeTimeLine_ = Padded("");
@@ -38,7 +40,9 @@ void PeriodReportRun::InitTemplates() {
   itemCountLine_ = Padded("ILO\x8C\xC6 POZYCJI                     000000");
   readOnlyLine_ = Padded("TYLKO DO ODCZYTU:");
   signatureLine_ = Padded("");
-  copyClosingLine_ = Padded("ZAMKNI\xCA" "CIE KOPII ELEKTRONICZ. NR:");
+  copyClosingLine_ = Padded(
+      "ZAMKNI\xCA"
+      "CIE KOPII ELEKTRONICZ. NR:");
   rangeLine_ = Padded("Od                  do");
 }
 
@@ -55,8 +59,13 @@ void PeriodReportRun::RestoreSummaryTemplates() {
   }
   exemptTemplate_[kReceipt] = Padded("SP. ZW. PTU");
   exemptTemplate_[kInvoice] = Padded("SP.ZW.PTU");
-  totalVatTemplate_ = Padded("\xA3\xA5" "CZNA KWOTA PTU");
-  totalDueTemplate_ = Padded("\xA3\xA5" "CZNA NALE\xAF" "NO\x8C\xC6");
+  totalVatTemplate_ = Padded(
+      "\xA3\xA5"
+      "CZNA KWOTA PTU");
+  totalDueTemplate_ = Padded(
+      "\xA3\xA5"
+      "CZNA NALE\xAF"
+      "NO\x8C\xC6");
   ramTemplate_ = Padded("ZEROWANIA RAM                     000000");
   databaseTemplate_ = Padded("WYKONANO ZMIANY W BAZIE TOWAROWEJ 000000");
   receiptsTemplate_ = Padded("ILO\x8C\xC6 PARAGON\xD3W                   000000");

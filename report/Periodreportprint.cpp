@@ -71,8 +71,8 @@ std::string PeriodReportRun::NumberLine() const {
   const bool typed = context_.printerSource;
   const int first = typed ? context_.reportNumberFirst : args_.firstOrdinal;
   const int last = typed ? context_.reportNumberLast : args_.lastOrdinal;
-  return "Nr. raportu od:  " + LeadingZeros(first) + args_.firstNumberText + "  do: " +
-         LeadingZeros(last) + args_.lastNumberText;
+  return "Nr. raportu od:  " + LeadingZeros(first) + args_.firstNumberText +
+         "  do: " + LeadingZeros(last) + args_.lastNumberText;
 }
 
 // --- Section heading --------------------------------------------------------
@@ -91,9 +91,13 @@ void PeriodReportRun::PrintSectionHeading() {
   AddReportLine(todayLine_.data(), 20);
   if (!args_.fullReport) return;
   if (context_.copyClosed) {
-    AddReportLine("DATA I GODZINA PRZEJ\x8C" "CIA W STAN         ");
+    AddReportLine(
+        "DATA I GODZINA PRZEJ\x8C"
+        "CIA W STAN         ");
     AddReportLine(readOnlyLine_.data(), 40);
-    AddReportLine("SYGNATURA ZAMKNI\xCA" "CIA KOPII:             ");
+    AddReportLine(
+        "SYGNATURA ZAMKNI\xCA"
+        "CIA KOPII:             ");
     AddReportLine(signatureLine_.data(), 40);
     AddReportLine(copyClosingLine_.data(), 40);
     AddReportLine("Zakres czasowy rejestracji w kopii      ");
@@ -352,8 +356,8 @@ void PeriodReportRun::PrintSectionSummary(bool atCurrencyChange) {
   }
   PlaceNumber(exemptTemplate_[kReceipt], totals_[kExempt], true);
   PlaceNumber(exemptTemplate_[kInvoice], totals_[kExemptFv], true);
-  for (auto [line, total] : {std::pair{&totalVatTemplate_, kTotalVat},
-                             std::pair{&totalDueTemplate_, kTotalDue}}) {
+  for (auto [line, total] :
+       {std::pair{&totalVatTemplate_, kTotalVat}, std::pair{&totalDueTemplate_, kTotalDue}}) {
     if (totals_[total] > 0) {
       PlaceNumber(*line, totals_[total], true);
     } else {
@@ -373,7 +377,9 @@ void PeriodReportRun::PrintSectionSummary(bool atCurrencyChange) {
     PrintTemplate(periodTitle_, 27);
   } else {
     AddReportLine("            # niefiskalny #             ");
-    AddReportLine("   NIEFISKALNE PODSUMOWANIE SPRZEDA\xAF" "Y   ");
+    AddReportLine(
+        "   NIEFISKALNE PODSUMOWANIE SPRZEDA\xAF"
+        "Y   ");
     PrintDashLine();
   }
   AddReportLine(PeriodLine().c_str());
@@ -391,7 +397,8 @@ void PeriodReportRun::PrintSectionSummary(bool atCurrencyChange) {
   AddReportLine(" ");
   if (!full) PrintDashLine();
   for (int x = 0; x < kRates; ++x) {
-    if (totals_[kSales + x] > 0 || percentageSeen_[x]) PrintTemplate(salesTemplate_[kReceipt][x], 40);
+    if (totals_[kSales + x] > 0 || percentageSeen_[x])
+      PrintTemplate(salesTemplate_[kReceipt][x], 40);
   }
   if (invoices) {
     for (int x = 0; x < kRates; ++x) {

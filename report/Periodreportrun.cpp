@@ -226,8 +226,8 @@ void PeriodReportRun::ClearReportState() {
     vat_[kInvoice][x].line.fill('\0');
     sales_[kInvoice][x].line.fill('\0');
   }
-  for (Item* item : {&totalVat_, &totalDue_, &receipts_, &invoices_, &databaseChanges_,
-                     &cancelled_, &cancelledNext_}) {
+  for (Item* item : {&totalVat_, &totalDue_, &receipts_, &invoices_, &databaseChanges_, &cancelled_,
+                     &cancelledNext_}) {
     item->found = false;
     item->text.clear();
   }

@@ -20,10 +20,10 @@ inline constexpr int kInvoice = 1;  // the invoice ("FV") form of a letter
 
 // The 38 numbers of a daily report and of a section.
 enum Value : int {
-  kSales = 0,       // A..G
-  kSalesFv = 7,     // AFV..GFV
-  kVat = 14,        // A..G
-  kVatFv = 21,      // AFV..GFV
+  kSales = 0,    // A..G
+  kSalesFv = 7,  // AFV..GFV
+  kVat = 14,     // A..G
+  kVatFv = 21,   // AFV..GFV
   kExempt = 28,
   kExemptFv = 29,
   kTotalVat = 30,

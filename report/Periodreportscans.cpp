@@ -31,8 +31,7 @@ void PeriodReportRun::ScanRateTable() {
     // A rate moving between a percentage and exempt is a change too: the
     // exempt line holds a blank and 'P' where the rate's digits stand.
     auto compare = [&](int x) {
-      if (!firstReport_ &&
-          (Byte(i + 34) != rateLine_[x][33] || Byte(i + 35) != rateLine_[x][34])) {
+      if (!firstReport_ && (Byte(i + 34) != rateLine_[x][33] || Byte(i + 35) != rateLine_[x][34])) {
         rateChanged_[x] = true;
       }
     };
@@ -60,15 +59,21 @@ void PeriodReportRun::ScanMarkers() {
   for (long i = 0; i < length_; ++i) {
     const char fifth = Byte(i + 4);
     if (At(i, "Pocz") && (fifth == '\xB9' || fifth == 'a' || fifth == '\xA5') &&
-        At(i + 5, "tek sprzeda\xBF" "y")) {
+        At(i + 5,
+           "tek sprzeda\xBF"
+           "y")) {
       salesMarker_ = true;
       Copy(salesStart_.data(), i, 38);
     }
-    if (At(i, "Koniec sprzeda\xBF" "y")) {
+    if (At(i,
+           "Koniec sprzeda\xBF"
+           "y")) {
       salesMarker_ = true;
       Copy(salesEnd_.data(), i, 38);
     }
-    if (At(i, "BRAK SPRZEDA\xAF" "Y")) {
+    if (At(i,
+           "BRAK SPRZEDA\xAF"
+           "Y")) {
       salesMarker_ = false;
       Copy(noSales_.data(), i, 16);
     }
@@ -128,7 +133,11 @@ void PeriodReportRun::ScanAmountDue() {
     textDistance = invoices ? 168 : 170;
   }
   for (long i = 0; i < length_; ++i) {
-    if (!At(i, "SUMA NALE\xAF" "NO\x8C" "C")) continue;
+    if (!At(i,
+            "SUMA NALE\xAF"
+            "NO\x8C"
+            "C"))
+      continue;
     Copy(amountDueLine_.data(), i, 41);
     Copy(tailLine_.data(), i + distance, 41);
     if (fallback != 0 && (tailLine_[38] == '\r' || tailLine_[38] == '\n')) {
@@ -187,8 +196,13 @@ void PeriodReportRun::ScanReportTotals() {
       Item* item;
     };
     const Total totals[] = {
-        {"\xA3\xA5" "CZNA KWOTA PTU", &totalVat_},
-        {"\xA3\xA5" "CZNA NALE\xAF" "NO\x8C\xC6", &totalDue_},
+        {"\xA3\xA5"
+         "CZNA KWOTA PTU",
+         &totalVat_},
+        {"\xA3\xA5"
+         "CZNA NALE\xAF"
+         "NO\x8C\xC6",
+         &totalDue_},
         {"ILO\x8C\xC6 PARAGON\xD3W ", &receipts_},
         {"ILO\x8C\xC6 FAKTUR    ", &invoices_},
     };
@@ -261,8 +275,8 @@ void PeriodReportRun::SetValues() {
       vat_[form][x].text.clear();
     }
   }
-  for (Item* item : {&totalVat_, &totalDue_, &receipts_, &invoices_, &databaseChanges_,
-                     &cancelled_, &cancelledNext_}) {
+  for (Item* item : {&totalVat_, &totalDue_, &receipts_, &invoices_, &databaseChanges_, &cancelled_,
+                     &cancelledNext_}) {
     item->text.clear();
   }
 }

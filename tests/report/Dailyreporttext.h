@@ -12,7 +12,7 @@ namespace report_text {
 
 struct Rate {
   char letter = 'A';
-  int percent = 23;     // -1: exempt
+  int percent = 23;        // -1: exempt
   std::int64_t sales = 0;  // grosze
   std::int64_t vat = 0;
 };
@@ -120,7 +120,8 @@ inline std::string Build(const DailyReport& r) {
     }
     for (const Rate& rate : rates) {
       if (rate.percent >= 0) {
-        lines.push_back(Columns("KWOTA PTU " + std::string(1, rate.letter) + tail, Amount(rate.vat)));
+        lines.push_back(
+            Columns("KWOTA PTU " + std::string(1, rate.letter) + tail, Amount(rate.vat)));
       }
     }
   };
@@ -134,8 +135,15 @@ inline std::string Build(const DailyReport& r) {
       due += rate.sales;
     }
   }
-  lines.push_back(Columns("\xA3\xA5" "CZNA KWOTA PTU", Amount(vat)));
-  lines.push_back(Columns("\xA3\xA5" "CZNA NALE\xAF" "NO\x8C\xC6", Amount(due)));
+  lines.push_back(
+      Columns("\xA3\xA5"
+              "CZNA KWOTA PTU",
+              Amount(vat)));
+  lines.push_back(
+      Columns("\xA3\xA5"
+              "CZNA NALE\xAF"
+              "NO\x8C\xC6",
+              Amount(due)));
   for (int k = 0; k < r.ramResets; ++k) {
     lines.push_back(Columns("ZEROWANIE RAM", r.date + " 1" + std::to_string(k % 10) + ":00"));
     lines.push_back(Pad("  PRZYCZYNA: " + std::to_string(k + 1)));
@@ -156,7 +164,11 @@ inline std::string Build(const DailyReport& r) {
           Columns(std::string("SUMA KWOT PTU ") + rate.letter + "  ", Amount(rate.vat * 10)));
     }
   }
-  lines.push_back(Columns("SUMA NALE\xAF" "NO\x8C" "CI", Amount(due * 10)));
+  lines.push_back(
+      Columns("SUMA NALE\xAF"
+              "NO\x8C"
+              "CI",
+              Amount(due * 10)));
   lines.push_back(Pad("KASJER: 1"));
   lines.push_back(Pad("KASA: 01"));
   lines.push_back(Pad("  #" + Four(r.number) + " " + r.date + " 21:00"));

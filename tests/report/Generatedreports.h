@@ -42,7 +42,8 @@ inline DailyReport FromGenerated(const fixtures::GeneratedDay& day) {
 // The daily reports of days [first, last].
 inline std::string GeneratedReports(const fixtures::GeneratedJournal& j, int first, int last) {
   std::string text;
-  for (int d = first; d <= last; ++d) text += Build(FromGenerated(j.days[static_cast<std::size_t>(d)]));
+  for (int d = first; d <= last; ++d)
+    text += Build(FromGenerated(j.days[static_cast<std::size_t>(d)]));
   return text;
 }
 
@@ -75,8 +76,8 @@ inline std::string GeneratedPrinterText(const fixtures::GeneratedJournal& j, int
   std::string text;
   for (int d = first; d <= last; ++d) {
     const fixtures::GeneratedDay& day = j.days[static_cast<std::size_t>(d)];
-    text += std::string(40, '-') + "\r\r\n" + day.date + "\r\r\n" +
-            "SHA1 DANYCH DOBOWYCH\r\r\n" + day.signature + "\r\r\n";
+    text += std::string(40, '-') + "\r\r\n" + day.date + "\r\r\n" + "SHA1 DANYCH DOBOWYCH\r\r\n" +
+            day.signature + "\r\r\n";
   }
   return text;
 }

@@ -90,10 +90,9 @@ class ReportFixture : public ::testing::Test {
                             platform::WorkFile("C:\\PeriodReportFile.txt").string(), 0,
                             call.firstText.empty() ? std::to_string(call.first) : call.firstText,
                             call.lastText.empty() ? std::to_string(call.last) : call.lastText,
-                            "2026-01-05",
-                            "2026-01-31", std::string_view(today, 20), call.first, call.last,
-                            header, nip, call.ramResets, layout, call.kind, printer ? 1 : 0,
-                            call.full ? 1 : 0, call.context, sink);
+                            "2026-01-05", "2026-01-31", std::string_view(today, 20), call.first,
+                            call.last, header, nip, call.ramResets, layout, call.kind,
+                            printer ? 1 : 0, call.full ? 1 : 0, call.context, sink);
     return sink.lines;
   }
 };

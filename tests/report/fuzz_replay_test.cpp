@@ -1,7 +1,6 @@
 // Replays the kept inputs of the period report's fuzz target.
-#include "tests/support/Fuzzreplay.h"
-
 #include "tests/report/Reporttest.h"
+#include "tests/support/Fuzzreplay.h"
 
 #define LLVMFuzzerInitialize FuzzPeriodReportInitialize
 #define LLVMFuzzerTestOneInput FuzzPeriodReportOneInput

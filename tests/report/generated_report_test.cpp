@@ -8,8 +8,13 @@ namespace {
 
 using report_text::Columns;
 
-const std::string kDue = "\xA3\xA5" "CZNA NALE\xAF" "NO\x8C\xC6";
-const std::string kVat = "\xA3\xA5" "CZNA KWOTA PTU";
+const std::string kDue =
+    "\xA3\xA5"
+    "CZNA NALE\xAF"
+    "NO\x8C\xC6";
+const std::string kVat =
+    "\xA3\xA5"
+    "CZNA KWOTA PTU";
 
 // A total as the summary writes it: no grouping, two decimals.
 std::string Plain(std::int64_t hundredths) { return report_text::FormatAmountPlain(hundredths); }
@@ -48,7 +53,8 @@ TEST_F(GeneratedReport, SectionTotalsAgreeWithTheGenerator) {
                     report_text::GeneratedChangeList(j, 0, 59, road == Road::kCopy ? 0 : 1));
       const auto lines = Render(input, call);
       const std::string title = full ? std::string(period_report_marks::kSummaryTitle)
-                                     : "   NIEFISKALNE PODSUMOWANIE SPRZEDA\xAF" "Y   ";
+                                     : "   NIEFISKALNE PODSUMOWANIE SPRZEDA\xAF"
+                                       "Y   ";
       int at = -1;
       for (const Section& s : sections) {
         at = Find(lines, title, at + 1);
@@ -56,12 +62,12 @@ TEST_F(GeneratedReport, SectionTotalsAgreeWithTheGenerator) {
         const fixtures::DayTally sum = fixtures::SumTallies(j, s.first, s.last);
         // The lines of this summary, up to its footer.
         std::vector<std::string> summary;
-        for (int k = at; k < static_cast<int>(lines.size()) && lines[static_cast<std::size_t>(k)].find("KOLVAR") == std::string::npos; ++k) {
+        for (int k = at; k < static_cast<int>(lines.size()) &&
+                         lines[static_cast<std::size_t>(k)].find("KOLVAR") == std::string::npos;
+             ++k) {
           summary.push_back(lines[static_cast<std::size_t>(k)]);
         }
-        auto has = [&](const std::string& line) {
-          EXPECT_GE(Find(summary, line), 0) << line;
-        };
+        auto has = [&](const std::string& line) { EXPECT_GE(Find(summary, line), 0) << line; };
         has(Columns("WALUTA EWIDENCYJNA", s.currency));
         has(Columns(kDue, Plain(sum.totalDue)));
         has(Columns(kVat, Plain(sum.totalTax)));
@@ -71,7 +77,8 @@ TEST_F(GeneratedReport, SectionTotalsAgreeWithTheGenerator) {
         has(Columns("ZEROWANIA RAM", report_text::Six(sum.ramResets)));
         for (int x = 0; x < 4; ++x) {  // A..D carry percentages
           const std::string letter(1, static_cast<char>('A' + x));
-          has(Columns("SPRZED. OPODATK. PTU " + letter, Plain(sum.sales[static_cast<std::size_t>(x)])));
+          has(Columns("SPRZED. OPODATK. PTU " + letter,
+                      Plain(sum.sales[static_cast<std::size_t>(x)])));
           has(Columns("SPRZED. OPODATK. PTU " + letter + "FV",
                       Plain(sum.salesFv[static_cast<std::size_t>(x)])));
         }

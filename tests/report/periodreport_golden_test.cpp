@@ -25,7 +25,9 @@ class PeriodReportGolden : public ReportFixture {
 
   // The closing record of the copy: date and time at 23, signature at 40.
   static std::string ClosingRecord() {
-    std::string record = "DATA I CZAS ZAMKNI\xCA" "CIA:26-01-31 21:30:00";
+    std::string record =
+        "DATA I CZAS ZAMKNI\xCA"
+        "CIA:26-01-31 21:30:00";
     record.resize(40, ' ');
     record += std::string(40, 'C');
     record += "\r\n";

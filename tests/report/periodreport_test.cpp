@@ -12,8 +12,13 @@ using report_text::DailyReport;
 namespace marks = period_report_marks;
 
 const std::string kFullTitle(marks::kSummaryTitle);
-const std::string kSalesTitle = "   NIEFISKALNE PODSUMOWANIE SPRZEDA\xAF" "Y   ";
-const std::string kDue = "\xA3\xA5" "CZNA NALE\xAF" "NO\x8C\xC6";
+const std::string kSalesTitle =
+    "   NIEFISKALNE PODSUMOWANIE SPRZEDA\xAF"
+    "Y   ";
+const std::string kDue =
+    "\xA3\xA5"
+    "CZNA NALE\xAF"
+    "NO\x8C\xC6";
 const std::string kDashes(40, '-');
 
 // The line that begins with label in the n-th summary (from 0), or "".
@@ -25,7 +30,8 @@ std::string SummaryLine(const std::vector<std::string>& lines, int n, const std:
     if (at < 0) return "";
   }
   for (int k = at; k < static_cast<int>(lines.size()); ++k) {
-    if (lines[static_cast<std::size_t>(k)].rfind(label, 0) == 0) return lines[static_cast<std::size_t>(k)];
+    if (lines[static_cast<std::size_t>(k)].rfind(label, 0) == 0)
+      return lines[static_cast<std::size_t>(k)];
   }
   return "";
 }
@@ -57,8 +63,8 @@ TEST_F(PeriodReport, RangeChoosesTheReportsByTheirPlaceInTheInput) {
   const Case cases[] = {
       {1, 7, {1, 2, 3, 4, 5, 6, 7}, true},
       {3, 5, {3, 4, 5}, true},
-      {5, 3, {}, false},  // the run passes the last before it reaches the first
-      {9, 9, {}, false},  // beyond the input
+      {5, 3, {}, false},      // the run passes the last before it reaches the first
+      {9, 9, {}, false},      // beyond the input
       {6, 9, {6, 7}, false},  // the input ends first: no summary
   };
   for (const Case& c : cases) {
@@ -122,9 +128,10 @@ TEST_F(PeriodReport, CurrencyChangeSplitsThePeriodIntoSections) {
   std::string input;
   for (int n = 1; n <= 5; ++n) input += Build(Report(n, 1000 * n, n <= 3 ? "PLN" : "EUR"));
   // The copy road finds the change under the number of the last PLN report.
-  WriteWorkFile("C:\\CashChangeFile.txt", "Nr 0002\r\nData aktywacji: 2026-01-01 00:00\r\n"
-                                          "Nr 0003\r\nZMIANA WALUTY\r\nData aktywacji" +
-                                              std::string(10, '.') + "2026-01-04 06:30\r\n");
+  WriteWorkFile("C:\\CashChangeFile.txt",
+                "Nr 0002\r\nData aktywacji: 2026-01-01 00:00\r\n"
+                "Nr 0003\r\nZMIANA WALUTY\r\nData aktywacji" +
+                    std::string(10, '.') + "2026-01-04 06:30\r\n");
   // The printer road's list is keyed by the same number.
   WriteWorkFile("C:\\RO_Waluty.txt", "NR 0003" + std::string(32, '.') + "2026-01-04" +
                                          std::string(38, '.') + "06:31" + std::string(20, '.'));
@@ -208,9 +215,9 @@ TEST_F(PeriodReport, VatRateChangePrintsItsDateAndMarksRepeatedChanges) {
     const char* firstDate;
     bool marked;
   };
-  for (const Case& c : {Case{Road::kCopy, 8, "2026-01-12", false},
-                        Case{Road::kCopy, 5, "2026-01-12", true},
-                        Case{Road::kPrinter, 5, "2026-02-12", true}}) {
+  for (const Case& c :
+       {Case{Road::kCopy, 8, "2026-01-12", false}, Case{Road::kCopy, 5, "2026-01-12", true},
+        Case{Road::kPrinter, 5, "2026-02-12", true}}) {
     SCOPED_TRACE(c.secondChange);
     std::string input;
     const int rates[] = {23, 23, 8, c.secondChange};
@@ -225,7 +232,8 @@ TEST_F(PeriodReport, VatRateChangePrintsItsDateAndMarksRepeatedChanges) {
     const auto lines = Render(input, call);
     const int change = Find(lines, c.firstDate);
     ASSERT_GE(change, 0);
-    EXPECT_EQ(lines[static_cast<std::size_t>(change + 1)], "PTU A" + std::string(28, ' ') + " 8,00% ");
+    EXPECT_EQ(lines[static_cast<std::size_t>(change + 1)],
+              "PTU A" + std::string(28, ' ') + " 8,00% ");
     EXPECT_EQ(lines[static_cast<std::size_t>(change + 2)], kDashes);
     EXPECT_EQ(Count(lines, "PTU A" + std::string(28, ' ') + " 5,00% "), c.marked ? 1 : 0);
     EXPECT_EQ(SummaryLine(lines, 0, "KWOTA PTU A"),
@@ -246,7 +254,10 @@ TEST_F(PeriodReport, InvoiceRowsOnlyWithInvoiceData) {
     for (const std::string& line : lines) fv += line.find("FV") != std::string::npos;
     EXPECT_EQ(fv, withInvoices ? 4 : 0);  // two report lines, two summary lines
     const int taxSums = Find(lines, Line("SUMA KWOT PTU A", "18,60"));
-    const int due = Find(lines, Line("SUMA NALE\xAF" "NO\x8C" "CI", withInvoices ? "150,00" : "100,00"));
+    const int due = Find(lines, Line("SUMA NALE\xAF"
+                                     "NO\x8C"
+                                     "CI",
+                                     withInvoices ? "150,00" : "100,00"));
     ASSERT_GE(taxSums, 0);
     EXPECT_EQ(due - taxSums, withInvoices ? 14 : 7);
   }

@@ -17,8 +17,8 @@ std::string NumberLine(const char* number) {
 }
 
 TEST_F(ReportLookups, ActivationDateFollowsItsReportNumber) {
-  const std::string entry = "Data aktywacji" + std::string(10, '.') + "2026-01-04 06:30" +
-                            std::string(14, '.');
+  const std::string entry =
+      "Data aktywacji" + std::string(10, '.') + "2026-01-04 06:30" + std::string(14, '.');
   struct Case {
     std::string file;
     std::string change;  // characters 1..16 of the change text
@@ -26,14 +26,15 @@ TEST_F(ReportLookups, ActivationDateFollowsItsReportNumber) {
   const std::string none(16, '\xFF');
   const Case cases[] = {
       {"Nr 0042\r\n" + entry + "\r\n", "2026-01-04 06:30"},
-      {entry + "Nr 0042\r\n", none},                         // the date before the key
-      {"Nr 0041\r\n" + entry + "\r\nNr 0042\r\n", none},     // only report 41's date
-      {"Nr 0043\r\n" + entry + "\r\n", none},                // no key
+      {entry + "Nr 0042\r\n", none},                      // the date before the key
+      {"Nr 0041\r\n" + entry + "\r\nNr 0042\r\n", none},  // only report 41's date
+      {"Nr 0043\r\n" + entry + "\r\n", none},             // no key
       {"NNr 0042\r\n" + entry + "\r\n", none},  // the second N breaks the key and is used up
   };
   for (const Case& c : cases) {
     WriteWorkFile("C:\\CashChangeFile.txt", c.file);
-    const std::string text = tools.FindActivationDate(Path("C:\\CashChangeFile.txt"), NumberLine("0042"));
+    const std::string text =
+        tools.FindActivationDate(Path("C:\\CashChangeFile.txt"), NumberLine("0042"));
     ASSERT_EQ(text.size(), 20u);
     EXPECT_EQ(text.substr(1, 16), c.change) << c.file;
     EXPECT_EQ(text[0], '\xFF');
@@ -41,10 +42,11 @@ TEST_F(ReportLookups, ActivationDateFollowsItsReportNumber) {
 }
 
 TEST_F(ReportLookups, CurrencyListIsKeyedByUpperCaseNr) {
-  const std::string record = std::string(32, '.') + "2026-01-04" + std::string(38, '.') + "06:31" +
-                             std::string(20, '.');
+  const std::string record =
+      std::string(32, '.') + "2026-01-04" + std::string(38, '.') + "06:31" + std::string(20, '.');
   WriteWorkFile("C:\\RO_Waluty.txt", "Nr 0042" + record + "NR 0042" + record);
-  const std::string text = tools.FindCurrencyForReport(Path("C:\\RO_Waluty.txt"), NumberLine("0042"));
+  const std::string text =
+      tools.FindCurrencyForReport(Path("C:\\RO_Waluty.txt"), NumberLine("0042"));
   EXPECT_EQ(text.substr(0, 17), " 2026-01-04 06:31");
   WriteWorkFile("C:\\RO_Waluty.txt", "Nr 0042" + record);
   EXPECT_EQ(tools.FindCurrencyForReport(Path("C:\\RO_Waluty.txt"), NumberLine("0042")),
@@ -109,8 +111,8 @@ TEST_F(ReportLookups, CopyOpeningReadsNothingBeforeItsRecord) {
   CopyClosingData data;
   // Date on the line above the first full 40-column line, time at its end.
   WriteWorkFile("C:\\CopyDecodeFile.txt", "OTWARCIE KOPII ELEKTRONICZNEJ NR: 000002\r\n" +
-                                              report_text::Columns("2026-01-02", "08:15") +
-                                              "\r\n" + std::string(40, 'F') + "\r\nx");
+                                              report_text::Columns("2026-01-02", "08:15") + "\r\n" +
+                                              std::string(40, 'F') + "\r\nx");
   ASSERT_TRUE(tools.ReadCopyOpening(Path("C:\\CopyDecodeFile.txt"), data));
   EXPECT_EQ(std::string(data.copyNumber.data(), 6), "000002");
   EXPECT_EQ(std::string(data.openingDate.data(), 10), "2026-01-02");
@@ -125,8 +127,8 @@ TEST_F(ReportLookups, CopyOpeningReadsNothingBeforeItsRecord) {
 TEST_F(ReportLookups, CopyClosingTakesItsFixedFields) {
   CopyClosingData data;
   EXPECT_FALSE(tools.ReadCopyClosing(Path("C:\\CloseCopyFile.txt"), data));
-  WriteWorkFile("C:\\CloseCopyFile.txt", std::string(23, '.') + "26-01-31 21:30:00" +
-                                             std::string(40, 'S') + "tail");
+  WriteWorkFile("C:\\CloseCopyFile.txt",
+                std::string(23, '.') + "26-01-31 21:30:00" + std::string(40, 'S') + "tail");
   ASSERT_TRUE(tools.ReadCopyClosing(Path("C:\\CloseCopyFile.txt"), data));
   EXPECT_EQ(std::string(data.readOnlyDateTime.data()), "26-01-31 21:30:00");
   EXPECT_EQ(std::string(data.closingSignature.data(), 40), std::string(40, 'S'));
