@@ -124,6 +124,17 @@ void PeriodReportRun::PrintChangeDate() {
   PrintTemplate(changeDateLine_, 10);
 }
 
+// The rate lines of the report, each counted as an item, and a separator.
+void PeriodReportRun::PrintRateLines() {
+  for (int x = 0; x < kRates; ++x) {
+    if (!ratePresent_[x]) continue;
+    AddCapturedText(rateLine_[x].data(), 41);
+    ++itemCounter_;
+  }
+  lineBuffer_.fill('\0');
+  PrintDashLine();
+}
+
 void PeriodReportRun::PrintRateTable() {
   bool ratesDiffer = false;
   if (afterCurrencyChange_) {
@@ -152,13 +163,7 @@ void PeriodReportRun::PrintRateTable() {
   afterCurrencyChange_ = false;
   if (args_.fullReport) {
     if (std::memcmp(&numberLine_[36], "0001", 4) == 0) PrintChangeDate();
-    for (int x = 0; x < kRates; ++x) {
-      if (!ratePresent_[x]) continue;
-      AddCapturedText(rateLine_[x].data(), 41);
-      ++itemCounter_;
-    }
-    lineBuffer_.fill('\0');
-    PrintDashLine();
+    PrintRateLines();
   }
   linePosition_ = 0;
   for (bool& present : ratePresent_) present = false;
@@ -195,13 +200,7 @@ void PeriodReportRun::CheckVatRateChange() {
                                          args_.layoutVariant, changeDate_);
       if (found) std::memcpy(changeDateLine_.data(), changeDate_, 10);
       PrintTemplate(changeDateLine_, 10);
-      for (int x = 0; x < kRates; ++x) {
-        if (!ratePresent_[x]) continue;
-        AddCapturedText(rateLine_[x].data(), 41);
-        ++itemCounter_;
-      }
-      lineBuffer_.fill('\0');
-      PrintDashLine();
+      PrintRateLines();
     }
   }
   for (int x = 0; x < kRates; ++x) {

@@ -130,6 +130,7 @@ class PeriodReportRun {
   void CheckVatRateChange();
   void PrintDetailLines();
   void PrintChangeDate();
+  void PrintRateLines();
 
   // Byte access to the daily report under work; bytes past its end read as
   // 0xFF (the buffer carries that margin), none before its start is read.

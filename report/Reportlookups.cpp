@@ -69,6 +69,17 @@ bool SeekKey(ByteStream& in, StreamMatch& key) {
   return false;
 }
 
+// Feeds the stream up to the n-th match of the keyword (from 1); false when
+// the file ends first or n is below 1.
+bool SeekNth(ByteStream& in, std::string_view key, int n) {
+  if (n < 1) return false;
+  StreamMatch match{std::string(key)};
+  for (int seen = 0; seen < n; ++seen) {
+    if (!SeekKey(in, match)) return false;
+  }
+  return true;
+}
+
 // "prefix" followed by the four-digit report number of columns 36..39.
 std::string NumberKey(const char* prefix, std::string_view numberLine) {
   std::string key = prefix;
@@ -163,12 +174,7 @@ bool ConvertCodePage_SK::FindVatRateChange(const std::string& path, int n,
                                            std::uint8_t layoutVariant,
                                            char (&changeDate)[10]) const {
   ByteStream in(path);
-  StreamMatch title("RAPORT FISKALNY");
-  for (int seen = 0; seen < n;) {
-    if (!SeekKey(in, title)) return false;
-    ++seen;
-  }
-  if (n < 1) return false;
+  if (!SeekNth(in, "RAPORT FISKALNY", n)) return false;
   // The bytes after the title go into a window of which the last 200 are kept
   // whenever it reaches 800, so the date can be found up to 100 bytes back.
   StreamMatch keyword("Zmiana stawek PTU");
@@ -194,12 +200,7 @@ bool ConvertCodePage_SK::FindVatRateChange(const std::string& path, int n,
 bool ConvertCodePage_SK::FindDailySignature(const std::string& path, int n,
                                             char (&changeDate)[10]) const {
   ByteStream in(path);
-  StreamMatch title("SHA1 DANYCH DOB");
-  for (int seen = 0; seen < n;) {
-    if (!SeekKey(in, title)) return false;
-    ++seen;
-  }
-  if (n < 1) return false;
+  if (!SeekNth(in, "SHA1 DANYCH DOB", n)) return false;
   StreamMatch dashes(std::string(40, '-'));
   if (!SeekKey(in, dashes)) return false;
   for (int k = 0; k < 3; ++k) in.NextOrFill();
