@@ -68,7 +68,9 @@ VersionInformationClass::VersionInformationClass(const VersionClass& version,
 }
 
 TLicencjaForm::TLicencjaForm(QWidget* parent)
-    : QWidget(parent, Qt::Window), makerAddress(QString::fromUtf8(ODCZYT_MAKER_URL)) {
+    : QWidget(parent, Qt::Window),
+      makerAddress(QString::fromUtf8(ODCZYT_MAKER_URL)),
+      openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
   setObjectName("LicencjaForm");
   setWindowTitle(app::Qs(kCaption));
   setFixedSize(520, 470);
@@ -110,7 +112,7 @@ TLicencjaForm::TLicencjaForm(QWidget* parent)
   Informacje->setObjectName("Informacje");
   Informacje->setReadOnly(true);
   Informacje->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Informacje->setGeometry(12, 234, 496, 196);
+  Informacje->setGeometry(12, 234, 496, 224);
 
   Label1 = new QLabel(this);
   Label1->setObjectName("Label1");
@@ -155,7 +157,7 @@ void TLicencjaForm::FormShow() {
 
 void TLicencjaForm::Label7Click() {
   if (makerAddress.isEmpty()) return;
-  QDesktopServices::openUrl(QUrl(makerAddress));
+  openUrl(QUrl(makerAddress));
 }
 
 void TLicencjaForm::Label3Click() {
@@ -164,7 +166,7 @@ void TLicencjaForm::Label3Click() {
   while (end > 0 && name[end - 1] == QLatin1Char(' ')) --end;
   if (end == 0) return;
   const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name.left(end));
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  openUrl(QUrl::fromLocalFile(path));
 }
 
 bool TLicencjaForm::eventFilter(QObject* watched, QEvent* e) {

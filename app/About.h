@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "app/Autoupgrade.h"
@@ -37,6 +39,8 @@ class TLicencjaForm : public QWidget {
 
   // The maker's web page (from the build; empty: none).
   QString makerAddress;
+  // Hands an address to the desktop (tests catch it here).
+  std::function<void(const QUrl&)> openUrl;
 
   QLabel* Image1;
   QLabel* Nazwa;
