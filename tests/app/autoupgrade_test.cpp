@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/Textedge.h"
 #include "device/Ibuffer.h"
 #include "platform/Prompt.h"
 #include "tests/app/Httpserver.h"
@@ -19,17 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kQuestion =
-    "Znaleziono nowsz\xB9 wersj\xEA programu.\nAktualizowa\xE6 oprogramowanie?";
-constexpr const char* kModem =
-    "Po\xB3\xB9"
-    "czenie jest przez linie modemowe.\nPlik ma oko\xB3o 3MB. \xA3"
-    "adowanie mo\xBF"
-    "e by\xE6 d\xB3ugie.";
-constexpr const char* kNoProgram =
-    "Nie mo\xBF"
-    "na wczyta\xE6 programu.\nOperacja nie mo\xBF"
-    "e, by\xE6 wykonana.";
+// The texts as the user reads them.
+const std::string kQuestion = app::Cp(
+    QString::fromUtf8("Znaleziono nowszą wersję programu.\nAktualizować oprogramowanie?"));
+const std::string kModem = app::Cp(QString::fromUtf8(
+    "Połączenie jest przez linie modemowe.\nPlik ma około 3MB. Ładowanie może być długie."));
+const std::string kNoProgram = app::Cp(
+    QString::fromUtf8("Nie można wczytać programu.\nOperacja nie może, być wykonana."));
 
 TEST(VersionClassTest, PublishedTextAgainstOwnVersion) {
   struct Case {
@@ -168,7 +165,7 @@ TEST_F(UpgradeCheck, ModemConnectionRunsTheNoticeStraightOnFromTheQuestion) {
   server_.Set("/odczyt.txt", {200, "9.0.0.0"});
   EXPECT_EQ(Check(server_.Url("/odczyt")), UpgradeResult::NotStarted);
   ASSERT_EQ(prompt_.Entries().size(), 1u);
-  EXPECT_EQ(prompt_.Entries()[0].text, std::string(kQuestion) + kModem);
+  EXPECT_EQ(prompt_.Entries()[0].text, kQuestion + kModem);
 }
 
 // An error page, a cut transfer or a missing file is never the version text.
