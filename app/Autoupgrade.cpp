@@ -125,6 +125,9 @@ UrlClass::UrlClass(QNetworkAccessManager& net, const QUrl& address,
   qCDebug(lcStart) << "update: fetching" << address.toString();
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
+  // An earlier download goes first, so that nothing takes its permissions
+  // before the new file is whole.
+  std::filesystem::remove(file_, ec);
   out_ = std::make_unique<QSaveFile>(QString::fromStdString(file_.string()));
   if (!out_->open(QIODevice::WriteOnly)) failed_ = true;
 

@@ -16,6 +16,7 @@
 #include "app/Startlog.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
+#include "app/Texts.h"
 #include "app/Waitform.h"
 #include "device/Fastcom.h"
 #include "platform/Clock.h"
@@ -63,7 +64,7 @@ TPowitalneGlbForm::TPowitalneGlbForm(QWidget* parent)
 TPowitalneGlbForm::TPowitalneGlbForm(bool compatibilityLayer, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("PowitalneGlbForm");
-  setWindowTitle(QStringLiteral("Okno powitalne"));
+  setWindowTitle(app::Qs(app::text::kFormWelcome));
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
