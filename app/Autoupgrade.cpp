@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "app/Buildinfo.h"
 #include "app/Startlog.h"
 #include "device/Ibuffer.h"
+#include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
 
@@ -132,7 +134,9 @@ UrlClass::UrlClass(QNetworkAccessManager& net, const QUrl& address,
   if (!out_->open(QIODevice::WriteOnly)) failed_ = true;
 
   QNetworkRequest request(address);
-  request.setTransferTimeout(limits_.timeoutMs);
+  // On the program's clock, like every other wait.
+  request.setTransferTimeout(
+      std::max(1, static_cast<int>(limits_.timeoutMs / platform::Clock::TimeScale())));
   // A redirection may not leave the addresses updates may come from.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::UserVerifiedRedirectPolicy);
