@@ -1,6 +1,7 @@
 #include "device/Fastcom.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -427,6 +428,13 @@ std::uint32_t FastCom::InQueue() {
   if (!IsOpen() || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) n = 0;
   inQueue_ = static_cast<std::uint32_t>(n);
   return inQueue_;
+}
+
+bool FastCom::Hungup() {
+  if (!IsOpen() || InQueue() > 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 std::uint32_t FastCom::OutQueue() {

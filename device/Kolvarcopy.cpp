@@ -162,6 +162,8 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
       wait = 500;
       continue;
     }
+    // A device that has gone sends nothing more: no use waiting for it.
+    if (port_.Hungup()) break;
     Clock::Sleep(20);
     wait -= 20;
     if (!Identified() && !enqSent && wait < 250) {
