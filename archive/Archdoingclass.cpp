@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "device/Helpers.h"
+#include "jobs/Jobrecord.h"
+#include "jobs/Saverowclass.h"
 #include "device/Kolvarcopy.h"
 #include "platform/Clock.h"
 #include "platform/Safefile.h"
@@ -57,6 +61,7 @@ constexpr const char* kNoPortLine = "Nie mo\xBFna otworzy\xE6 portu <";
 constexpr const char* kNoArchiveDirectory = "Nie mo\xBFna utworzy\xE6 katalogu archiwum: ";
 constexpr const char* kSkippedLine = "Pomini\xEAto nieczytelny wiersz katalogu Kopii: ";
 constexpr const char* kDeviceLost = "Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.";
+constexpr const char* kNoLog = "Nie mo\xBFna zapisa\xE6 dziennika: ";
 constexpr const char* kFilesLeft = "Nie zarchiwizowano plik\xF3w: ";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -90,7 +95,74 @@ bool ContainsEntryName(const std::string& line) {
   return first != std::string::npos && line[first] == 'Z';
 }
 
+std::string WithSeparator(std::string directory) {
+  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
+  return directory;
+}
+
+bool CanAppendTo(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (f == nullptr) return false;
+  return std::fclose(f) == 0;
+}
+
+std::mutex g_outcomeMutex;
+ArchRunOutcome g_lastOutcome;
+
 }  // namespace
+
+std::string ArchiveLogPath(const std::string& archiveDirectory) {
+  return NativePath(WithSeparator(archiveDirectory) + "log/log.txt").string();
+}
+
+ArchRunOutcome LastArchivingOutcome() {
+  std::lock_guard lock(g_outcomeMutex);
+  return g_lastOutcome;
+}
+
+void RunArchivingJob(PrinterRDORepType* job) {
+  ArchDoingClass doing;
+  doing.Doing(job);
+}
+
+void ArchDoingClass::Doing(PrinterRDORepType* job) {
+  job->busy = true;
+  job->workerKind = 4;
+  job->widestLine = 0;
+  job->result = 0;
+
+  SaveRowClass sink(job->owner, true);
+  sink.fromMazovia = false;
+  const std::string logFile = ArchiveLogPath(job->archiveDirectory);
+  sink.SetFileName(logFile);
+
+  ArchRunRequest request;
+  request.portName = job->portName;
+  request.speed = job->speed;
+  request.viaPrinter = job->viaPrinter;
+  request.archiveDirectory = job->archiveDirectory;
+  request.abort = &job->abort;
+  request.logFile = logFile;
+  request.onFinished = [this, job] {
+    job->showCollectedLines = false;
+    job->result = result_;
+    {
+      std::lock_guard lock(g_outcomeMutex);
+      g_lastOutcome = {result_, reason_};
+    }
+    if (job->onFinished) job->onFinished(job);
+  };
+  Run(
+      request,
+      [&](const std::string& line) {
+        sink.AddLine(std::string_view(line));
+        ++job->lineCount;
+      },
+      [&](int linesPerStep) { sink.rowsPerStep = linesPerStep; });
+  job->result = result_;
+  job->abort = true;
+  job->busy = false;
+}
 
 bool FileDirNumberLess(const FileDirType& a, const FileDirType& b) { return a.number < b.number; }
 
@@ -159,15 +231,18 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
     link.Port().SetBaudRate(static_cast<std::uint32_t>(request.speed));
     link.Open();
   }
-  if (!archiveDirectory_.empty() && archiveDirectory_.back() != '/' &&
-      archiveDirectory_.back() != '\\')
-    archiveDirectory_ += '/';
+  archiveDirectory_ = WithSeparator(archiveDirectory_);
 
   Log(std::string(kStart) + portName_ + "> do " + archiveDirectory_);
 
   if (!CreateDirectoryTree(archiveDirectory_)) {
     aborted_ = true;
     const std::string line = kNoArchiveDirectory + archiveDirectory_;
+    Log(line);
+    Fail(kWriteFailed, line);
+  } else if (!request.logFile.empty() && !CanAppendTo(request.logFile)) {
+    aborted_ = true;
+    const std::string line = kNoLog + request.logFile;
     Log(line);
     Fail(kWriteFailed, line);
   }

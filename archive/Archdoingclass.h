@@ -24,6 +24,7 @@
 #include "device/Ibuffer.h"
 
 class KolvarCopyClass;
+struct PrinterRDORepType;
 
 // Orders archive records by file number.
 bool FileDirNumberLess(const FileDirType& a, const FileDirType& b);
@@ -33,6 +34,20 @@ int FileDirNumberCompare(const FileDirType* a, const FileDirType* b);
 // or equal, so records of one number keep the order in which they came.
 void InsertSorted(DynamicPtrArrayClass<FileDirType>& list, FileDirType* record);
 
+// The worker that runs one archiving job (a new run object per job).
+void RunArchivingJob(PrinterRDORepType* job);
+
+// The outcome of the last run that ended, and one line saying why it failed
+// (empty after a success).
+struct ArchRunOutcome {
+  std::int32_t result = 0;
+  std::string reason;
+};
+ArchRunOutcome LastArchivingOutcome();
+
+// The run log of an archive directory.
+std::string ArchiveLogPath(const std::string& archiveDirectory);
+
 // What one run takes from its job when it starts.
 struct ArchRunRequest {
   std::string portName;
@@ -40,6 +55,8 @@ struct ArchRunRequest {
   bool viaPrinter = false;
   std::string archiveDirectory;  // UTF-8
   const std::atomic<bool>* abort = nullptr;
+  // The run log (UTF-8 path); a log that cannot be written fails the run.
+  std::string logFile;
   // Called on the run's thread when the run has ended, before its last line.
   std::function<void()> onFinished;
 };
@@ -63,6 +80,13 @@ class ArchDoingClass {
   ~ArchDoingClass();
   ArchDoingClass(const ArchDoingClass&) = delete;
   ArchDoingClass& operator=(const ArchDoingClass&) = delete;
+
+  // One whole run for the job: the run's lines go to the job's owner window
+  // and to the log "log/log.txt" in the archive directory. Sets `busy`,
+  // `workerKind` 4 and `result` 0 at its start; at its end `result` holds
+  // the outcome, `onFinished` has been called (before the last line), and
+  // `abort` is set and `busy` clear.
+  void Doing(PrinterRDORepType* job);
 
   // One whole run; returns its outcome (also kept in Result()).
   std::int32_t Run(const ArchRunRequest& request, const LineSink& log,
