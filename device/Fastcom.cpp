@@ -430,6 +430,18 @@ std::uint32_t FastCom::InQueue() {
   return inQueue_;
 }
 
+bool FastCom::WaitReadable(int ms) {
+  if (!IsOpen()) return false;
+  if (InQueue() > 0) return true;
+  const double scale = Clock::TimeScale() > 0 ? Clock::TimeScale() : 1.0;
+  pollfd p{fd_, POLLIN, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, std::max(0, static_cast<int>(ms / scale)));
+  } while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & POLLIN) != 0 && InQueue() > 0;
+}
+
 bool FastCom::Hungup() {
   if (!IsOpen() || InQueue() > 0) return false;
   pollfd p{fd_, POLLIN, 0};

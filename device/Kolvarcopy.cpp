@@ -164,7 +164,8 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
     }
     // A device that has gone sends nothing more: no use waiting for it.
     if (port_.Hungup()) break;
-    Clock::Sleep(20);
+    // Up to 20 ms for the next bytes; the wait runs down only while none come.
+    if (port_.WaitReadable(20)) continue;
     wait -= 20;
     if (!Identified() && !enqSent && wait < 250) {
       WriteBytes(std::string(1, kEnq));
