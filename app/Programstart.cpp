@@ -188,6 +188,10 @@ int ExitStatus(int loopStatus) {
 
 }  // namespace
 
+std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;
+
+void WriteUnattendedLine(const std::string& text) { WriteLine(app::Qs(text)); }
+
 void ReportUnattendedResult(bool succeeded) { g_unattendedSucceeded = succeeded; }
 bool UnattendedWorkSucceeded() { return g_unattendedSucceeded; }
 

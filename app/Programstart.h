@@ -3,6 +3,11 @@
 // the signals that end a run, and the exit status.
 #pragma once
 
+#include <functional>
+#include <string>
+
+struct PrinterRDORepType;
+
 // The whole program (main() calls it). Exit status: 2 when the parameters
 // name no usable port (nothing is shown), 128 + the signal's number after
 // SIGINT or SIGTERM, and for an unattended run 0 only when its work
@@ -18,3 +23,11 @@ bool AllFormsCreated();
 // run counts as failed.
 void ReportUnattendedResult(bool succeeded);
 bool UnattendedWorkSucceeded();
+
+// Writes one line "odczyt: <text>" on stderr (text in Windows-1250; line
+// breaks become blanks). For unattended runs.
+void WriteUnattendedLine(const std::string& text);
+
+// The archive window's directory loader, run (on the archiving thread) when
+// an archiving run ends; empty while there is no archive window to load.
+extern std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "app/Forms.h"
+#include "archive/Archdoingclass.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Textedge.h"
@@ -74,6 +75,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.widestLine = 40;
   job.operation = -1;
   job.viaPrinter = false;
+  Workers().archiving = &RunArchivingJob;
 
   printFont_ = ListBox->font();
   windowFontSize_ = font().pointSize();
@@ -895,6 +897,7 @@ void TTakroForm::Archiwizacja1Click() {
   LayoutArchiveMode();
   ArchiwizacjaForm->show();
   FillOperationMenu(ArchiveOperations);
+  ArchiveWindowShown();
 }
 
 // ---- Entry fields -------------------------------------------------------------
