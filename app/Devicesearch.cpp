@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <atomic>
 #include <cctype>
@@ -25,6 +24,7 @@
 #include "app/Inputparam.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
+#include "app/Resultlist.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"

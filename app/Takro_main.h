@@ -20,7 +20,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -31,6 +30,7 @@ class DeviceSearchLink;
 namespace app {
 class QtWindowBridge;
 class QtPrompt;
+class ResultList;
 }  // namespace app
 
 // The command line's outcome (set before the main window is shown).
@@ -210,7 +210,7 @@ class TTakroForm : public QMainWindow {
   QLabel* WydrukL;
   QLabel* WydrukL2;
   QProgressBar* Postep;
-  QListWidget* ListBox;
+  app::ResultList* ListBox;
   QTimer* Timer1;
   QTimer* Timer2;
   QMenu* PopupMenu1;
