@@ -343,7 +343,7 @@ void TTakroForm::ComboComChange() {
     const std::size_t cut = doPliku.find_last_of("/\\:");
     const bool toFile = ZapisRaportow->isChecked();
     const bool viaPrinter = KEviaDr->isChecked();
-    StartArchiving([&](PrinterRDORepType& job) {
+    const bool started = StartArchiving([&](PrinterRDORepType& job) {
       job.archiveDirectory = directory;
       job.SetPortName(chosenPortName_);
       job.abort = false;
@@ -356,7 +356,7 @@ void TTakroForm::ComboComChange() {
       job.charCount = 0;
       if (!job.viaPrinter && viaPrinter) job.viaPrinter = true;
     });
-    if (CD->isChecked()) cdStagingPending_ = true;
+    if (started && CD->isChecked()) cdStagingPending_ = true;
     return;
   }
   job_->speed = -1;

@@ -346,6 +346,8 @@ void TTakroForm::BuildControls() {
   connect(VATvalue, &QLineEdit::textEdited, this, [this] { VATvalueChange(); });
   connect(Przerwij, &QPushButton::clicked, this, [this] { PrzerwijClick(); });
   connect(OdczytRO, &QPushButton::clicked, this, [this] { WykonajClick(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(SeekCom, &QPushButton::clicked, this, [this] { SeekComClick(); });
   connect(SeekPrinter, &QPushButton::clicked, this, [this] { SeekPrinterClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

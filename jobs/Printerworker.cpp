@@ -23,14 +23,20 @@ constexpr int kReadPollMs = 20;
 
 const char* const kNoData = "Brak danych.";
 const char* const kCaptionMemory = "Pami\xEA\xE6 fiskalna: ";
-const char* const kCaptionSettlement = "Raport rozliczeniowy z pami\xEA" "ci fiskalnej: ";
+const char* const kCaptionSettlement =
+    "Raport rozliczeniowy z pami\xEA"
+    "ci fiskalnej: ";
 const char* const kCaptionDatabase = "  Liczba towar\xF3w w bazie:  ";
 const char* const kReportTitle = "RAPORT OKRESOWY";
 const char* const kSettlementTitle = "           RAPORT ROZLICZENIOWY";
 const char* const kFiscal = "FISKALNY";
 const char* const kFiscalLine = "                FISKALNY";
-const char* const kTotal = "\xA3\xA5" "CZNY";
-const char* const kTotalLine = "                 \xA3\xA5" "CZNY";
+const char* const kTotal =
+    "\xA3\xA5"
+    "CZNY";
+const char* const kTotalLine =
+    "                 \xA3\xA5"
+    "CZNY";
 const char* const kMarkPrefix = "         ESCX  ";
 
 // Appends what is queued on the port; the number of bytes that came.

@@ -216,9 +216,8 @@ void ReceiveFileWorker(PrinterRDORepType* job) {
     if (received.Length() == 0) {
       SleepUnlessAborted(*job, kIdleSleepMs);
       budget -= kIdleSleepMs;
-      barPosition =
-          static_cast<int>(kBarMax - (kBarMax - kBarMin) * (kSilenceBudgetMs - budget) /
-                                         kSilenceBudgetMs);
+      barPosition = static_cast<int>(kBarMax - (kBarMax - kBarMin) * (kSilenceBudgetMs - budget) /
+                                                   kSilenceBudgetMs);
       if (owner != nullptr) owner->ProgressSet("Postep", barPosition);
       continue;
     }

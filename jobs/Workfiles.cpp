@@ -16,10 +16,10 @@ std::string Lower(std::string_view s) {
 // The spelling of a known work file, or the name as given.
 std::string Canonical(std::string_view name) {
   static const char* const kKnown[] = {
-      WorkFilesType::kPrinterCapture, WorkFilesType::kCopyDecode,   WorkFilesType::kPeriodReport,
-      WorkFilesType::kKeAllData,      WorkFilesType::kLastHeader,   WorkFilesType::kLastHeader2,
+      WorkFilesType::kPrinterCapture, WorkFilesType::kCopyDecode,     WorkFilesType::kPeriodReport,
+      WorkFilesType::kKeAllData,      WorkFilesType::kLastHeader,     WorkFilesType::kLastHeader2,
       WorkFilesType::kLastHeader3,    WorkFilesType::kLastHeaderCode, WorkFilesType::kDailyData,
-      WorkFilesType::kCashChange,     WorkFilesType::kDailyReport,  WorkFilesType::kPrWork,
+      WorkFilesType::kCashChange,     WorkFilesType::kDailyReport,    WorkFilesType::kPrWork,
       WorkFilesType::kCurrencies,     WorkFilesType::kCloseCopy,
   };
   const std::string lower = Lower(name);
