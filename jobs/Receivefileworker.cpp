@@ -82,7 +82,9 @@ class ReceivedText {
 
   void DeviceByte(unsigned char b) {
     if (b == 0x07) {
+      // The separator is a line of its own even right after a line end.
       line_.assign(40, '-');
+      lineEmitted_ = false;
       LineEnd(true);
     } else if (b == 0x08) {
       pendingBlanks_ = true;
