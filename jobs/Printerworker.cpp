@@ -97,14 +97,15 @@ void RelabelForward(std::vector<std::string>& rows, const std::string& key, std:
   }
 }
 
-// Turns the period report in the list into a settlement report.
-void RelabelSettlement(PrinterRDORepType& job) {
+// Turns the period report in the list into a settlement report; returns the
+// list's lines as they are then (Windows-1250).
+std::vector<std::string> RelabelSettlement(PrinterRDORepType& job) {
   SettlementRequested = 0;
   platform::ShowWaitWindow();
   SettlementPrintSeen = 1;
   platform::UiWindow* w = job.owner;
+  std::vector<std::string> rows;
   if (w != nullptr) {
-    std::vector<std::string> rows;
     for (const auto& r : w->ListRows("ListBox")) rows.push_back(UnicodeTextToCp1250(r));
     int n = 0;
     for (auto& r : rows) {
@@ -123,6 +124,7 @@ void RelabelSettlement(PrinterRDORepType& job) {
     w->ListSetRows("ListBox", shown);
   }
   platform::CloseWaitWindow();
+  return rows;
 }
 
 }  // namespace
@@ -206,7 +208,8 @@ void PrinterWorker(PrinterRDORepType* job) {
           ReportByNumbersLine(line);
         } else {
           sink.AddRow(line, true);
-          if (output.IsOpen()) {
+          // A settlement report's file gets the relabelled lines at the end.
+          if (output.IsOpen() && !settlement) {
             output.Write(line);
             output.Write("\r\n");
           }
@@ -256,20 +259,31 @@ void PrinterWorker(PrinterRDORepType* job) {
   // --- End ---
   printer.Close();
   if (owner != nullptr) owner->ProgressReset("Postep");
-  if (job->abort) {
+  const bool aborted = job->abort;
+  if (aborted) {
     output.Discard();
     caption("");
     job->result = kJobAborted;
-  } else {
-    if (lines == 0) sink.AddRow(kNoData, true);
-    job->result = kJobDone;
-    if (output.IsOpen() && !output.Commit()) job->result = kJobFileNotOpened;
+  } else if (lines == 0) {
+    sink.AddRow(kNoData, true);
   }
   if (operation == 8) {
     const int listed = owner != nullptr ? owner->ListCount("ListBox") : 0;
     caption(kCaptionDatabase + std::to_string(listed == 1 ? 0 : listed) + " ");
   }
   if (byNumbers) ReportByNumbersEnd(*job);
-  if (settlement) RelabelSettlement(*job);
+  if (settlement) {
+    const std::vector<std::string> rows = RelabelSettlement(*job);
+    if (output.IsOpen() && lines > 0) {
+      for (const auto& r : rows) {
+        output.Write(r);
+        output.Write("\r\n");
+      }
+    }
+  }
+  if (!aborted) {
+    job->result = kJobDone;
+    if (output.IsOpen() && !output.Commit()) job->result = kJobFileNotOpened;
+  }
   job->abort = true;
 }
