@@ -115,7 +115,7 @@ class DispatchTest : public ::testing::Test {
   }
 
   sim::TempWorkDir work;
-  platform::ScopedTimeScale fast{20};
+  platform::ScopedTimeScale fast{8};
   platform::ScriptedPrompt prompt;
   StandInWindows windows;
   std::unique_ptr<TPR_number> pr;

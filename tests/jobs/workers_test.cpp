@@ -82,7 +82,7 @@ std::int64_t RunAborting(void (*worker)(PrinterRDORepType*), PrinterRDORepType& 
 class PrinterWorkerTest : public ::testing::Test {
  protected:
   PrinterWorkerTest()
-      : scale_(20), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
+      : scale_(8), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
     fixtures::JournalOptions o;
     o.days = 3;
     journal_ = fixtures::GenerateJournal(o);
