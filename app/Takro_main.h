@@ -96,6 +96,11 @@ class TTakroForm : public QMainWindow {
   // The hidden jobs 60 and 61 of the signature and paper-counter windows.
   void Button2Click();
   void Button3Click();
+  // Tools menu and the about window.
+  void Szczegoweinformacjeoportachzainstalowanych1Click();
+  void Informacjeowszystkichportachszeregowych1Click();
+  void Informacjeokonfiguracjisystemu1Click();
+  void OprogramieClick();
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
   void Timer2Timer();
