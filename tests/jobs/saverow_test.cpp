@@ -133,7 +133,9 @@ TEST(SaveRow, HiddenRowsStillGoToTheFile) {
   sink.AddRow("jeden\x92", false);
   sink.crlfAfterRow = true;
   sink.AddRow("dwa", true);
-  EXPECT_EQ(ReadAll(file), "jeden\x92" "dwa\r\n");
+  EXPECT_EQ(ReadAll(file),
+            "jeden\x92"
+            "dwa\r\n");
   ASSERT_EQ(w.Rows().size(), 1u);
   EXPECT_EQ(w.Rows()[0], u"dwa");
 }
