@@ -16,6 +16,7 @@
 
 #include "app/Forms.h"
 #include "archive/Archdoingclass.h"
+#include "archive/Archivereport.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Resultlist.h"
@@ -76,6 +77,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.operation = -1;
   job.viaPrinter = false;
   Workers().archiving = &RunArchivingJob;
+  Workers().archiveReport = &RunArchiveJobThreaded;
 
   printFont_ = ListBox->font();
   windowFontSize_ = font().pointSize();
