@@ -166,9 +166,9 @@ void Engine::Dispatch(BufferStreamClass& reader) {
   const int vat = InvoiceVat(job_->vatValue);
   const bool letterOk = job_->vatLetter >= 'A' && job_->vatLetter <= 'G';
 
-  // Every operation but the listings: over the whole archive (odd codes up
-  // to 17 and the even invoice codes) or over the job's range.
-  const bool whole = (code < 20) ? (code % 2 == 1) : (code % 2 == 0);
+  // Every operation but the listings runs over the whole archive (odd codes
+  // below 12, even codes from 12 on) or over the job's range.
+  const bool whole = (code < 12) ? (code % 2 == 1) : (code % 2 == 0);
   int first = 0;
   int last = 0;
   const bool any = whole ? Whole(first, last) : Range(first, last);
