@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "device/Charbuf.h"
 #include "device/Dlz_decomp.h"
@@ -43,19 +41,6 @@ const unsigned char* SkipLead(const unsigned char* p) {
       return p;
     }
   }
-}
-
-bool ReadWholeFile(const std::string& path, iBuffer& into) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || static_cast<std::size_t>(size) > iBuffer::kMaxLength / 4) return false;
-  in.seekg(0, std::ios::beg);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) return false;
-  into.Append(std::string_view(bytes));
-  return true;
 }
 
 }  // namespace
@@ -107,7 +92,7 @@ bool BufferStreamClass::LoadNextFile() {
   const FileDirType* record = records_->At(index);
   text.Clear();
   iBuffer raw;
-  if (!ReadWholeFile(directory_ + record->fileName, raw)) {
+  if (!raw.LoadFromFile(directory_ + record->fileName)) {
     text.Clear();
     const std::string line = kSkippedFile + record->fileName;
     if (onSkippedFile) {
@@ -131,8 +116,12 @@ bool BufferStreamClass::LoadNextFile() {
     }
   }
   if (text.Empty()) return true;
-  text.Replace('\0', kTitleMark);
-  text.Replace('\x0C', '\0');
+  // Mode mark 0 starts a title line; a form feed ends a document.
+  auto* bytes = reinterpret_cast<unsigned char*>(text.Data());
+  for (std::size_t i = 0, n = text.Size(); i < n; ++i) {
+    const unsigned char c = bytes[i];
+    bytes[i] = c == 0 ? 0x81 : (c == 0x0C ? 0 : c);
+  }
   // The last line ends with CR, unless the text ends at a form feed (no
   // document follows it then).
   const char last = text.View().back();
@@ -160,7 +149,8 @@ void BufferStreamClass::Emit(std::string& line, int& total) {
   if (job_ == nullptr || job_->charCount < static_cast<std::int64_t>(job_->outputLimit)) {
     if (lineTable != nullptr && !lineTable->Full())
       lineTable->AddLine(std::string_view(line).substr(0, CharBufClass::kRowSize - 1));
-    if (job_ != nullptr && job_->showCollectedLines && rowSink != nullptr)
+    // Lines are shown only when there is a window to show them.
+    if (job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr)
       rowSink->AddRow(line, true);
     if (job_ != nullptr) {
       job_->charCount += length;
@@ -276,7 +266,15 @@ int BufferStreamClass::RenderDocument() {
         if (c >= 0x0E && c <= 0x1F) {
           run += static_cast<char>(kDeviceLetters[c - 0x0E]);
         } else {
-          run += static_cast<char>(c);
+          // Plain text up to the next byte with a meaning of its own.
+          int j = i + 1;
+          while (j < length) {
+            const auto d = static_cast<unsigned char>(data[j]);
+            if (d < 0x20 || d == 0x81) break;
+            ++j;
+          }
+          run.append(data + i, static_cast<std::size_t>(j - i));
+          i = j - 1;
         }
         break;
     }
@@ -491,20 +489,37 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
   const bool invoice = wanted.find("FAKTURA") != std::string_view::npos;
   const bool fragment = !pattern.empty() && pattern.front() >= 1 && pattern.front() <= 9;
   if (fragment) pattern.remove_prefix(1);
+  // With a type, a title byte only sets the type state and is no match.
+  const bool marksTitles = type != nullptr && mark == kTitleMark;
   Walk(first, last, true, [&] {
-    for (const char* p = text.Data() + documentStart; *p != 0; ++p) {
-      if (type != nullptr && *p == kTitleMark) {
-        qualifies = MatchPattern(p + 1, wanted);
+    const char* p = text.Data() + documentStart;
+    const char* end = text.Data() + documentEnd;
+    if (end > p && end[-1] == 0) --end;
+    // The type state follows the last title line before each mark.
+    auto titles = [&](const char* from, const char* to) {
+      if (type == nullptr || to <= from) return;
+      const void* t = memrchr(from, kTitleMark, static_cast<std::size_t>(to - from));
+      if (t != nullptr) qualifies = MatchPattern(static_cast<const char*>(t) + 1, wanted);
+    };
+    while (p < end) {
+      const auto* m = static_cast<const char*>(
+          marksTitles ? nullptr : std::memchr(p, mark, static_cast<std::size_t>(end - p)));
+      if (m == nullptr) {
+        titles(p, end);
+        break;
+      }
+      titles(p, m);
+      p = m;
+      if (type != nullptr && !qualifies) {
+        ++p;
         continue;
       }
-      if (*p != mark) continue;
-      if (type != nullptr && !qualifies) continue;
       const bool named = fragment ? MatchPattern(p + 1, pattern) : MatchPrefix(p + 1, pattern);
-      if (!named) continue;
-      bool hit = true;
-      if (vat != kNoVat) {
+      bool hit = named;
+      if (named && vat != kNoVat) {
         hit = invoice ? InvoiceVatMatches(p, vat) : ReceiptVatMatches(p + 1, vat);
       }
+      ++p;
       if (!hit) continue;
       RenderDocument();
       ++rendered;
