@@ -67,8 +67,7 @@ void CashRegisterWorker(PrinterRDORepType* job) {
 
   platform::SafeFile output;
   if (job->toFile) {
-    if (!job->outputDirectory.empty()) CreateDirectoryTree(job->outputDirectory);
-    if (!output.Create(JobOutputFile(*job))) {
+    if (!CreateJobOutput(*job, output)) {
       job->result = kJobFileNotOpened;
       return;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "device/Helpers.h"
+
 std::int32_t ReportNumberFirst = 0;
 std::int32_t ReportNumberLast = 0;
 std::atomic<std::uint8_t> ReportByNumbers{0};
@@ -35,4 +37,9 @@ std::string JobTimeStamp() {
     if (c != '.' && c != ':' && c != ' ') out.push_back(c);
   }
   return out;
+}
+
+bool CreateJobOutput(const PrinterRDORepType& job, platform::SafeFile& file) {
+  if (!job.outputDirectory.empty()) CreateDirectoryTree(job.outputDirectory);
+  return file.Create(JobOutputFile(job));
 }

@@ -11,6 +11,7 @@
 #include "device/Ibuffer.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
+#include "platform/Safefile.h"
 
 // --- Values shared by the dispatcher and the workers -----------------------
 
@@ -49,6 +50,10 @@ void PrinterWorker(PrinterRDORepType* job);
 void CashRegisterWorker(PrinterRDORepType* job);
 // File reception: operations 4, 5, 6 at the job's speed.
 void ReceiveFileWorker(PrinterRDORepType* job);
+
+// Creates the job's output file (JobOutputFile) and its directory; false
+// when it cannot be created.
+bool CreateJobOutput(const PrinterRDORepType& job, platform::SafeFile& file);
 
 // The local date and time as YYYYMMDD_hhmmss, for output names.
 std::string JobTimeStamp();

@@ -160,8 +160,7 @@ void PrinterWorker(PrinterRDORepType* job) {
 
   platform::SafeFile output;
   if (job->toFile) {
-    if (!job->outputDirectory.empty()) CreateDirectoryTree(job->outputDirectory);
-    if (!output.Create(JobOutputFile(*job))) {
+    if (!CreateJobOutput(*job, output)) {
       printer.Close();
       job->result = kJobFileNotOpened;
       return;
@@ -220,7 +219,8 @@ void PrinterWorker(PrinterRDORepType* job) {
           job->widestLine = static_cast<int>(line.size());
         job->lineCount = lines;
       },
-      operation == 8);
+      operation == 8 ? PrintoutLinesClass::Source::kPrinterDatabase
+                     : PrintoutLinesClass::Source::kPrinter);
 
   FastCom& port = printer.Port();
   iBuffer received;

@@ -29,17 +29,11 @@
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/sim/SenderModel.h"
+#include "tests/support/Readfile.h"
 
 namespace {
 
 using platform::Answer;
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class DispatchTest : public ::testing::Test {
  protected:
@@ -174,7 +168,7 @@ TEST_F(DispatchTest, EveryPrinterRowShowsItsPrintoutAndSavesTheListText) {
       EXPECT_TRUE(polish);
     }
     EXPECT_EQ(w->Job().outputPath.rfind(c.prefix, 0), 0u) << w->Job().outputPath;
-    EXPECT_EQ(ReadAll(work.Path() / "wyniki" / "1234567890.ABC"), JoinCrLf(shown));
+    EXPECT_EQ(testsupport::ReadFile(work.Path() / "wyniki" / "1234567890.ABC"), JoinCrLf(shown));
     EXPECT_EQ(w->CurrentOperation(), c.code);
   }
   EXPECT_TRUE(Said().empty());
@@ -196,16 +190,8 @@ TEST_F(DispatchTest, PrinterRowsTheModelDoesNotOfferAreRefused) {
 TEST_F(DispatchTest, BothCashRegisterRowsShowTheReportAndSaveIt) {
   auto ecr = std::make_shared<sim::CashRegisterModel>();
   std::vector<std::string> lines;
-  std::string line;
-  for (char ch : fixtures::DailyReportsText(journal, 0, 0)) {
-    if (ch == '\r') continue;
-    if (ch != '\n') {
-      line += ch;
-      continue;
-    }
-    if (line.size() <= 40) lines.push_back(line);
-    line.clear();
-  }
+  for (const auto& l : fixtures::SplitLines(fixtures::DailyReportsText(journal, 0, 0)))
+    if (l.size() <= 40) lines.push_back(l);
   iBuffer mazovia(JoinCrLf(lines).c_str());
   mazovia.Cp1250ToMazovia();
   ecr->SetReport('a', mazovia.ToString() + "\x1A");
@@ -220,7 +206,7 @@ TEST_F(DispatchTest, BothCashRegisterRowsShowTheReportAndSaveIt) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(w->Job().result, 1);
     EXPECT_EQ(ListTexts(), lines);
-    EXPECT_EQ(ReadAll(work.Path() / "wyniki" / "kasa.txt"), JoinCrLf(lines));
+    EXPECT_EQ(testsupport::ReadFile(work.Path() / "wyniki" / "kasa.txt"), JoinCrLf(lines));
     EXPECT_EQ(w->Job().outputPath.rfind("DRAVON_", 0), 0u);
   }
 }

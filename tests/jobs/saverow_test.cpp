@@ -11,15 +11,9 @@
 #include "platform/Clock.h"
 #include "tests/jobs/Recordingwindow.h"
 #include "tests/sim/PtyHarness.h"
+#include "tests/support/Readfile.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(SaveRow, BindingEmptiesTheListAndPrefersListBox) {
   struct Case {
@@ -133,7 +127,7 @@ TEST(SaveRow, HiddenRowsStillGoToTheFile) {
   sink.AddRow("jeden\x92", false);
   sink.crlfAfterRow = true;
   sink.AddRow("dwa", true);
-  EXPECT_EQ(ReadAll(file),
+  EXPECT_EQ(testsupport::ReadFile(file),
             "jeden\x92"
             "dwa\r\n");
   ASSERT_EQ(w.Rows().size(), 1u);
@@ -160,7 +154,7 @@ TEST(SaveRow, LogLinesCarryTheTimeStamp) {
   sink.AddLine(std::u16string(u"Zapis \u0142\u2026"));  // characters from U+2000 up are dropped
   sink.AddLine(std::string("\xA3\xB9ka"));
   platform::Clock::SetFixedTime(std::nullopt);
-  const std::string log = ReadAll(file);
+  const std::string log = testsupport::ReadFile(file);
   std::istringstream lines(log);
   std::string line;
   std::vector<std::string> texts;

@@ -22,16 +22,10 @@
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/sim/SenderModel.h"
+#include "tests/support/Readfile.h"
 #include "tests/support/Tempworkdir.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Texts(RecordingWindow& w) {
   std::vector<std::string> out;
@@ -42,21 +36,6 @@ std::vector<std::string> Texts(RecordingWindow& w) {
 std::string JoinCrLf(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(c);
-    }
-  }
   return out;
 }
 
@@ -140,7 +119,7 @@ TEST_F(PrinterWorkerTest, EveryOperationShowsThePrintoutAndSavesTheSameText) {
     EXPECT_EQ(job_.outputPath.rfind(c.prefix, 0), 0u) << job_.outputPath;
     EXPECT_NE(job_.outputPath.find("_ABC1234567890"), std::string::npos);
     EXPECT_EQ(job_.outputName, "1234567890.ABC");
-    EXPECT_EQ(ReadAll(dir_.Path() / "wyniki" / "1234567890.ABC"), JoinCrLf(expected))
+    EXPECT_EQ(testsupport::ReadFile(dir_.Path() / "wyniki" / "1234567890.ABC"), JoinCrLf(expected))
         << c.operation;
   }
 }
@@ -245,7 +224,8 @@ TEST_F(CashRegisterWorkerTest, BothReportsReachListAndFile) {
   fixtures::JournalOptions o;
   o.days = 2;
   const auto journal = fixtures::GenerateJournal(o);
-  const std::vector<std::string> lines = SplitCrLf(fixtures::DailyReportsText(journal, 0, 1));
+  const std::vector<std::string> lines =
+      fixtures::SplitLines(fixtures::DailyReportsText(journal, 0, 1));
   std::vector<std::string> shortLines;
   for (const auto& l : lines)
     if (l.size() <= 40) shortLines.push_back(l);
@@ -267,7 +247,7 @@ TEST_F(CashRegisterWorkerTest, BothReportsReachListAndFile) {
     EXPECT_EQ(job_.result, 1);
     EXPECT_EQ(Texts(window), shortLines);
     EXPECT_EQ(job_.lineCount, static_cast<int>(shortLines.size()));
-    EXPECT_EQ(ReadAll(dir_.Path() / "kasa" / "raport.txt"), JoinCrLf(shortLines));
+    EXPECT_EQ(testsupport::ReadFile(dir_.Path() / "kasa" / "raport.txt"), JoinCrLf(shortLines));
     EXPECT_EQ(job_.outputPath.rfind(c.name, 0), 0u);
     EXPECT_EQ(job_.outputPath.find("ABC12345678") != std::string::npos, c.operation == 101);
     EXPECT_EQ(CurrentRowSink, nullptr);
@@ -346,7 +326,7 @@ class ReceiveFileTest : public ::testing::Test {
     fixtures::JournalOptions o;
     o.days = 1;
     const auto journal = fixtures::GenerateJournal(o);
-    for (const auto& l : SplitCrLf(journal.days[0].display)) {
+    for (const auto& l : fixtures::SplitLines(journal.days[0].display)) {
       if (l.size() <= 40) lines_.push_back(l);
     }
     job_.owner = &window_;
