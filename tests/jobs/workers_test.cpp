@@ -288,38 +288,6 @@ TEST_F(CashRegisterWorkerTest, AbortStopsASilentRegisterWithinASecond) {
 
 // ---- File reception -------------------------------------------------------------
 
-// Windows-1250 lines as the device's print text: letters as device codes,
-// runs of blanks as 0x08 n, a line of 40 '-' as 0x07, CR after each line.
-std::string DeviceText(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) {
-    if (line == std::string(40, '-')) {
-      out += '\x07';
-      continue;
-    }
-    const std::string dev = fixtures::ToDeviceLetters(line);
-    for (std::size_t i = 0; i < dev.size();) {
-      std::size_t j = i;
-      while (j < dev.size() && dev[j] == ' ') ++j;
-      if (j - i >= 3) {
-        out += '\x08';
-        out += static_cast<char>(32 + (j - i));
-        i = j;
-      } else {
-        out += dev[i++];
-      }
-    }
-    out += '\r';
-  }
-  return out;
-}
-
-std::string MazoviaText(const std::vector<std::string>& lines) {
-  iBuffer b(JoinCrLf(lines).c_str());
-  b.Cp1250ToMazovia();
-  return b.ToString();
-}
-
 class ReceiveFileTest : public ::testing::Test {
  protected:
   ReceiveFileTest() {
@@ -345,10 +313,8 @@ TEST_F(ReceiveFileTest, BothCodingsAtEverySpeedEndAtOnceOnTheEndByte) {
     const char* name;
     std::string bytes;
   };
-  const Coding codings[] = {{"EJ", DeviceText(lines_) + "\xFF"
-                                                        "rest"},
-                            {"Mazovia", MazoviaText(lines_) + "\x1A"
-                                                              "rest"}};
+  const Coding codings[] = {{"EJ", fixtures::DeviceCodedText(lines_) + "rest"},
+                            {"Mazovia", fixtures::MazoviaText(lines_) + "rest"}};
   for (int operation : {4, 5, 6}) {
     for (const auto& c : codings) {
       auto sender = std::make_shared<sim::SenderModel>(c.bytes, 100, 64);
