@@ -33,6 +33,7 @@ namespace text = app::text;
 
 namespace {
 
+constexpr int kResolution = 600;
 constexpr int kReportLeft = 400;
 constexpr int kListLeft = 500;
 constexpr int kRight = 0;
@@ -156,7 +157,12 @@ bool BeginDocument(QWidget* parent, QPrinter& printer, QPainter& p, bool* askedF
 }  // namespace
 
 QPrinter& TTakroForm::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The margins, the font fitting and the fiscal-mark sizes are printer
+    // pixels of a 600 dpi page.
+    printer_->setResolution(kResolution);
+  }
   return *printer_;
 }
 
