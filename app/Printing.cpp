@@ -43,6 +43,15 @@ constexpr int kBottom = 100;
 // One layout pass: the measurements of the print font on the printer and the
 // layout they give.
 struct PrintPass {
+  PrintPass(int left, int widest, int lines, bool columns) {
+    metrics.left = left;
+    metrics.right = kRight;
+    metrics.top = kTop;
+    metrics.bottom = kBottom;
+    metrics.widest = widest;
+    metrics.lines = lines;
+    metrics.columns = columns;
+  }
   app::PrintMetrics metrics;
   app::PrintLayout layout;
 };
@@ -211,14 +220,9 @@ void TTakroForm::DrukujClick() {
     return;
   }
 
-  PrintPass pass;
-  pass.metrics.left = kReportLeft;
-  pass.metrics.right = kRight;
-  pass.metrics.top = kTop;
-  pass.metrics.bottom = kBottom;
-  pass.metrics.widest = Job().widestLine;
-  pass.metrics.lines = n;
-  pass.metrics.columns = DRKolumn->isChecked();
+  // A running job owns the record: its widest line is read once it ends.
+  if (!Job().busy) widestSeen_ = Job().widestLine;
+  PrintPass pass(kReportLeft, widestSeen_, n, DRKolumn->isChecked());
   if (measuring) {
     Measure(printer, printFont_, pass);
     const int pages = pass.layout.pages;
@@ -285,14 +289,7 @@ void TTakroForm::PrintListBox(int mode) {
     Message(text::kNoPrinterDefined);
     return;
   }
-  PrintPass pass;
-  pass.metrics.left = kListLeft;
-  pass.metrics.right = kRight;
-  pass.metrics.top = kTop;
-  pass.metrics.bottom = kBottom;
-  pass.metrics.widest = widest;
-  pass.metrics.lines = last - first + 1;
-  pass.metrics.columns = true;
+  PrintPass pass(kListLeft, widest, last - first + 1, true);
   if (!MeasureAndFit(printer, printFont_, text::kMainCaption, pass)) return;
   if (pass.layout.pages < 0) {
     Message(text::kCannotGoOn);

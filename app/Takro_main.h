@@ -261,6 +261,8 @@ class TTakroForm : public QMainWindow {
   QFont printFont_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<app::ListRows> rows_;
+  // The job's widest line as last read while no job ran.
+  int widestSeen_ = 40;
   int currentOperation_ = -1;
   std::int64_t unattendedTimeLimit_ = 0;
   std::int64_t unattendedElapsed_ = 0;

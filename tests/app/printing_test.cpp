@@ -17,9 +17,7 @@
 #include "app/Textedge.h"
 #include "app/Texts.h"
 #include "device/Reportstate.h"
-#include "platform/Prompt.h"
-#include "tests/app/Qtapp.h"
-#include "tests/sim/PtyHarness.h"
+#include "tests/app/Windowfixture.h"
 
 namespace fs = std::filesystem;
 
@@ -49,42 +47,24 @@ std::string PdfPageText(const fs::path& pdf, int page) {
   return Run("pdftotext -layout -f " + p + " -l " + p + " '" + pdf.string() + "' -");
 }
 
-class PrintingTest : public ::testing::Test {
+class PrintingTest : public ShownWindowTest {
  protected:
   void SetUp() override {
-    EnsureQtApp();
-    platform::SetPrompt(&prompt);
-    w = std::make_unique<TTakroForm>(false);
-    w->show();
-    prompt.ClearEntries();
+    ShownWindowTest::SetUp();
     w->Printer().setOutputFormat(QPrinter::PdfFormat);
     w->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
     w->WydrukL->setText("Raport okresowy testowy");
     w->DRKolumn->setChecked(false);
   }
-  void TearDown() override {
-    w.reset();
-    platform::SetPrompt(nullptr);
-  }
-
   void AddLines(int n, int from = 0) {
     for (int i = from; i < from + n; ++i) w->ListBox->addItem(QString("Linia %1").arg(i, 5, 10, QChar('0')));
-  }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    for (const auto& e : prompt.Entries()) out.push_back(e.text);
-    return out;
   }
   QString Pages() {
     w->MeasurePrint();
     return w->IloscStron->text();
   }
 
-  sim::TempWorkDir work;
   fs::path pdf = work.Path() / "druk.pdf";
-  platform::ScriptedPrompt prompt;
-  StandInWindows windows;
-  std::unique_ptr<TTakroForm> w;
 };
 
 TEST_F(PrintingTest, ThreePageListPrintsThreePagesWithTheirHeaders) {

@@ -22,10 +22,8 @@
 #include "app/Settings.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
-#include "platform/Prompt.h"
 #include "tests/app/Dialogdriver.h"
-#include "tests/app/Qtapp.h"
-#include "tests/sim/PtyHarness.h"
+#include "tests/app/Windowfixture.h"
 
 namespace fs = std::filesystem;
 
@@ -36,24 +34,8 @@ std::string ReadFile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-class SavingTest : public ::testing::Test {
+class SavingTest : public ShownWindowTest {
  protected:
-  void SetUp() override {
-    EnsureQtApp();
-    platform::SetPrompt(&prompt);
-    w = std::make_unique<TTakroForm>(false);
-    w->show();
-    prompt.ClearEntries();
-  }
-  void TearDown() override {
-    w.reset();
-    platform::SetPrompt(nullptr);
-  }
-  std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    for (const auto& e : prompt.Entries()) out.push_back(e.text);
-    return out;
-  }
   void AddLines(int n) {
     QStringList items;
     for (int i = 0; i < n; ++i) items << QString("w%1").arg(i);
@@ -78,11 +60,6 @@ class SavingTest : public ::testing::Test {
     });
     return shown;
   }
-
-  sim::TempWorkDir work;
-  platform::ScriptedPrompt prompt;
-  StandInWindows windows;
-  std::unique_ptr<TTakroForm> w;
 };
 
 TEST_F(SavingTest, SaveAsMazoviaThroughTheDialog) {

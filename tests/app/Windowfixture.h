@@ -1,0 +1,41 @@
+// A shown main window with a scripted prompt, the stand-in windows and a
+// temporary work directory, for the tests of what the window does with its
+// list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Takro_main.h"
+#include "platform/Prompt.h"
+#include "tests/app/Qtapp.h"
+#include "tests/sim/PtyHarness.h"
+
+class ShownWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureQtApp();
+    platform::SetPrompt(&prompt);
+    w = std::make_unique<TTakroForm>(false);
+    w->show();
+    prompt.ClearEntries();
+  }
+  void TearDown() override {
+    w.reset();
+    platform::SetPrompt(nullptr);
+  }
+  // The texts of every message and question so far.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& e : prompt.Entries()) out.push_back(e.text);
+    return out;
+  }
+
+  sim::TempWorkDir work;
+  platform::ScriptedPrompt prompt;
+  StandInWindows windows;
+  std::unique_ptr<TTakroForm> w;
+};
