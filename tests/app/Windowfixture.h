@@ -12,7 +12,7 @@
 #include "app/Takro_main.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
-#include "tests/sim/PtyHarness.h"
+#include "tests/support/Tempworkdir.h"
 
 class ShownWindowTest : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ class ShownWindowTest : public ::testing::Test {
     return out;
   }
 
-  sim::TempWorkDir work;
+  testsupport::TempWorkDir work;
   platform::ScriptedPrompt prompt;
   StandInWindows windows;
   std::unique_ptr<TTakroForm> w;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Listtext.h"
-#include "tests/sim/PtyHarness.h"
+#include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
 using app::ListEncoding;
@@ -64,7 +64,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class ListTextTest : public ::testing::Test {
  protected:
-  sim::TempWorkDir work;
+  testsupport::TempWorkDir work;
 };
 
 TEST_F(ListTextTest, EachEncodingSavesTheExpectedBytesAndLoadsBack) {
