@@ -8,11 +8,13 @@
 
 namespace app {
 
-int ListWidgetRows::Count() const { return box_->count(); }
+int ListWidgetRows::Count() const { return box_->model()->rowCount(); }
 
-std::string ListWidgetRows::Row(int i) const { return Cp(box_->item(i)->text()); }
+std::string ListWidgetRows::Row(int i) const {
+  return Cp(box_->model()->index(i, 0).data().toString());
+}
 
-bool ListWidgetRows::AnySelected() const { return !box_->selectedItems().isEmpty(); }
+bool ListWidgetRows::AnySelected() const { return box_->selectionModel()->hasSelection(); }
 
 void ListWidgetRows::SelectedRun(int* first, int* last) const { GetSelectedRun(box_, first, last); }
 

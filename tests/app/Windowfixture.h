@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QItemSelectionModel>
+#include <QListWidget>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,17 @@ class ShownWindowTest : public ::testing::Test {
   void TearDown() override {
     w.reset();
     platform::SetPrompt(nullptr);
+  }
+  // Selects the list's rows first..last (adding to the selection).
+  void SelectRows(int first, int last) {
+    QAbstractItemModel* m = w->ListBox->model();
+    w->ListBox->selectionModel()->select(QItemSelection(m->index(first, 0), m->index(last, 0)),
+                                         QItemSelectionModel::Select);
+  }
+  // Puts the caret on a row, leaving the selection as it is.
+  void SetCaret(int row) {
+    w->ListBox->selectionModel()->setCurrentIndex(w->ListBox->model()->index(row, 0),
+                                                  QItemSelectionModel::NoUpdate);
   }
   // The texts of every message and question so far.
   std::vector<std::string> Messages() const {

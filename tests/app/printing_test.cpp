@@ -148,8 +148,8 @@ TEST_F(PrintingTest, EmptyListsAndSelectionsAreRefused) {
 TEST_F(PrintingTest, SelectedRunPrintsOnePageOfItsLines) {
   if (!HavePdfTools()) GTEST_SKIP() << "pdfinfo/pdftotext missing";
   AddLines(300);
-  for (int i = 5; i <= 9; ++i) w->ListBox->item(i)->setSelected(true);
-  w->ListBox->setCurrentRow(9, QItemSelectionModel::NoUpdate);
+  SelectRows(5, 9);
+  SetCaret(9);
   w->PrintListBox(2);
   EXPECT_TRUE(Messages().empty());
   ASSERT_EQ(PdfPages(pdf), 1);

@@ -159,12 +159,12 @@ TEST_F(SavingTest, ClipboardTakesAtMost50000Lines) {
 
   // The selected run: 50001 lines refused, the last line copied through the end.
   prompt.ClearEntries();
-  w->ListBox->selectAll();
-  w->ListBox->setCurrentRow(50000, QItemSelectionModel::NoUpdate);
+  SelectRows(0, 50000);
+  SetCaret(50000);
   w->CopyToClipboard(2);
   EXPECT_EQ(Messages(), std::vector<std::string>{app::text::kTooMuchToCopy});
   w->ListBox->clearSelection();
-  for (int i = 49998; i <= 50000; ++i) w->ListBox->item(i)->setSelected(true);
+  SelectRows(49998, 50000);
   w->CopyToClipboard(2);
   EXPECT_EQ(clip->text(), "w49998\r\nw49999\r\nw0\r\n");
 }
@@ -176,8 +176,8 @@ TEST_F(SavingTest, ClipboardSelectionWithoutARun) {
   EXPECT_EQ(Messages(), std::vector<std::string>{app::text::kNothingSelectedCopy});
   // A selection before the caret's search start: no run, an empty text.
   clip->setText("before");
-  w->ListBox->item(0)->setSelected(true);
-  w->ListBox->setCurrentRow(9, QItemSelectionModel::NoUpdate);
+  SelectRows(0, 0);
+  SetCaret(9);
   w->CopyToClipboard(2);
   EXPECT_EQ(clip->text(), "");
 }
