@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "app/Textedge.h"
 #include "app/Texts.h"
 #include "device/Reportstate.h"
+#include "tests/app/Dialogdriver.h"
 #include "tests/app/Windowfixture.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +189,27 @@ TEST_F(PrintingTest, SettlementReportGetsTheFiscalMarkOnlyInItsMarkLine) {
   // Kept for a look by eye.
   fs::copy_file(pdf, fs::temp_directory_path() / "odczyt_settlement.pdf",
                 fs::copy_options::overwrite_existing);
+}
+
+TEST_F(PrintingTest, PrinterChoiceSaysWhatHappened) {
+  const struct {
+    bool accept;
+    const char* said;
+  } cases[] = {{false, app::text::kPrinterNotChosen}, {true, app::text::kPrinterChanged}};
+  for (const auto& c : cases) {
+    prompt.ClearEntries();
+    OnNextDialog<QPrintDialog>([&c](QPrintDialog* d) {
+      EXPECT_EQ(d->objectName(), "PrinterSetupDialog1");
+      if (c.accept) {
+        d->accept();
+      } else {
+        d->reject();
+      }
+    });
+    w->Wybierzdrukark1Click();
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.said});
+  }
+  EXPECT_EQ(w->Printer().resolution(), 600);
 }
 
 }  // namespace
