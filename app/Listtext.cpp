@@ -125,6 +125,58 @@ std::u16string Utf16ToText(std::string_view s, bool bigEndian) {
   return out;
 }
 
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// A file this program saved as UTF-7: 7-bit bytes only, and every encoded
+// run well formed and holding only characters such a save encodes (the
+// Polish letters, other characters below U+0100), at least one of them a
+// letter beyond ASCII. Plain ASCII text with a '+' in it is not taken for
+// UTF-7. False when the bytes are not such a file.
+bool DecodeUtf7(std::string_view s, std::u16string& out) {
+  bool wide = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (c != '+') {
+      out += static_cast<char16_t>(c);
+      ++i;
+      continue;
+    }
+    ++i;
+    if (i < s.size() && s[i] == '-') {
+      out += u'+';
+      ++i;
+      continue;
+    }
+    std::uint32_t bits = 0;
+    int count = 0;
+    std::size_t chars = 0;
+    for (; i < s.size() && Base64Value(s[i]) >= 0; ++i, ++chars) {
+      bits = (bits << 6) | static_cast<std::uint32_t>(Base64Value(s[i]));
+      count += 6;
+      if (count >= 16) {
+        count -= 16;
+        const auto u = static_cast<char16_t>(bits >> count);
+        bits &= (1u << count) - 1;
+        if (u >= 0x100 && polish::RowOfUnit(u) < 0) return false;
+        wide = wide || u >= 0x80;
+        out += u;
+      }
+    }
+    if (chars == 0 || count >= 6 || bits != 0) return false;
+    if (i < s.size() && s[i] == '-') ++i;
+  }
+  return wide;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -230,6 +282,9 @@ std::vector<std::string> DecodeListFile(std::string_view bytes) {
   }
   if (StartsWith(bytes, "\xFE\xFF")) {
     return SplitLines(Utf16ToCp1250Display(Utf16ToText(bytes.substr(2), true)));
+  }
+  if (std::u16string text; DecodeUtf7(bytes, text)) {
+    return SplitLines(Utf16ToCp1250Display(text));
   }
   iBuffer b;
   b.Append(bytes);

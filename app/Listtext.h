@@ -26,9 +26,10 @@ const char* ListEncodingName(ListEncoding e);
 std::string EncodeListText(const std::vector<std::string>& lines, ListEncoding e);
 
 // A file's bytes as lines. A byte order mark of UTF-8, UTF-16 little or big
-// endian selects that encoding; any other file is 8-bit text whose coding
-// (Windows-1250, Mazovia, CP852, ISO-8859-2 or device codes) is found from
-// its Polish letters. Lines end at CR LF, LF or CR; a last line end makes no
+// endian selects that encoding; a 7-bit file whose encoded runs hold Polish
+// letters is UTF-7; any other file is 8-bit text whose coding (Windows-1250,
+// Mazovia, CP852, ISO-8859-2 or device codes) is found from its Polish
+// letters. Lines end at CR LF, LF or CR; a last line end makes no
 // empty line.
 std::vector<std::string> DecodeListFile(std::string_view bytes);
 

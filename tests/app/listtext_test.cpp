@@ -91,7 +91,7 @@ TEST_F(ListTextTest, EachEncodingSavesTheExpectedBytesAndLoadsBack) {
       {ListEncoding::Unicode, "Unicode", "UTF-16LE", "\xFF\xFE", "", true},
       {ListEncoding::BigEndianUnicode, "Big Endian Unicode", "UTF-16BE", "\xFE\xFF", "", true},
       {ListEncoding::Utf8, "UTF-8", "UTF-8", "\xEF\xBB\xBF", "", true},
-      {ListEncoding::Utf7, "UTF-7", "UTF-7", "", "", false},
+      {ListEncoding::Utf7, "UTF-7", "UTF-7", "", "", true},
       {ListEncoding::Mazovia, "Mazovia", nullptr, "", mazovia, true},
   };
   for (const auto& c : cases) {
@@ -143,6 +143,11 @@ TEST_F(ListTextTest, LoadingSplitsEveryLineEndAndFindsTheCoding) {
   // CP852 and device-coded files arrive as Windows-1250.
   EXPECT_EQ(app::DecodeListFile("\xA5\x88\r\n"), std::vector<std::string>{"\xB9\xB3"});
   EXPECT_EQ(app::DecodeListFile("\x17\x1A\r\n"), std::vector<std::string>{"\xB9\xB3"});
+  // UTF-7 with a Polish letter is read as UTF-7; plain ASCII with '+' is not.
+  EXPECT_EQ(app::DecodeListFile("a+AQQ-b\r\n"), std::vector<std::string>{"a\xA5" "b"});
+  for (const char* ascii : {"Suma+VAT\r\n12 + 3\r\n", "x+AQ\r\n", "C++ +AGE\r\n"}) {
+    EXPECT_EQ(app::DecodeListFile(ascii).at(0), std::string(ascii).substr(0, std::string(ascii).find('\r')));
+  }
   // A broken UTF-8 sequence is one '?', and the text goes on.
   EXPECT_EQ(app::DecodeListFile("\xEF\xBB\xBF" "a\xC4z\xC4\x85"), std::vector<std::string>{"a?z\xB9"});
 }
