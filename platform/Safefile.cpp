@@ -58,6 +58,12 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
     ::unlink(temp.c_str());
     return fail(err);
   }
+  // The rename itself reaches the disk with the folder.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
   return true;
 }
 
