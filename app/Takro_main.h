@@ -122,7 +122,6 @@ class TTakroForm : public QMainWindow {
   // PDF file asked for when printing starts.
   QPrinter& Printer();
   QFont& PrintFont() { return printFont_; }
-  bool PrinterAvailable() const { return printerAvailable_; }
   // The result list's lines as printing, saving and copying see them.
   app::ListRows& Rows() { return *rows_; }
 
