@@ -37,7 +37,8 @@ void SaveSettings(QWidget* window, const QFont* font) {
     settings->setValue(s::kComLog, log->isChecked() ? 1 : 0);
   }
   if (font) {
-    const QColor colour = window ? window->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    const QColor colour =
+        window ? window->palette().color(QPalette::WindowText) : QColor(Qt::black);
     settings->setValue(s::kFontColor, s::ColourNumber(colour));
     settings->setValue(s::kFontStyle, FontStyleToInt(*font));
     settings->setValue(s::kFontSize, font->pointSize());
@@ -53,8 +54,9 @@ void TTakroForm::Fonty1Click() {
   if (dialog.exec() != QDialog::Accepted) return;
   // The list and the entry fields keep their own fonts.
   std::vector<std::pair<QWidget*, QFont>> own;
-  for (QWidget* w : std::initializer_list<QWidget*>{ListBox, BeginDat, EndDat, Paragon, Zapis1,
-                                                    Zapis2, Zapis1RD, Zapis2RD, PozName, VATvalue}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ListBox, BeginDat, EndDat, Paragon, Zapis1, Zapis2, Zapis1RD,
+                                       Zapis2RD, PozName, VATvalue}) {
     own.emplace_back(w, w->font());
   }
   setFont(dialog.selectedFont());

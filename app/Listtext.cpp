@@ -18,8 +18,8 @@
 namespace app {
 namespace {
 
-constexpr const char* kNames[kListEncodings] = {
-    "ANSI", "ASCII", "Unicode", "Big Endian Unicode", "UTF-8", "UTF-7", "Mazovia"};
+constexpr const char* kNames[kListEncodings] = {"ANSI",  "ASCII", "Unicode", "Big Endian Unicode",
+                                                "UTF-8", "UTF-7", "Mazovia"};
 
 void AppendUnit16(std::string& out, char16_t u, bool bigEndian) {
   const auto hi = static_cast<char>(u >> 8);
@@ -46,8 +46,7 @@ bool Base64Char(char16_t c) {
 }
 
 void AppendUtf7(std::string& out, std::u16string_view text) {
-  static constexpr char kB64[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::size_t i = 0;
   while (i < text.size()) {
     const char16_t c = text[i];
@@ -89,7 +88,11 @@ std::u16string Utf8ToUtf16(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = b < 0x80             ? 0
+                : (b & 0xE0) == 0xC0 ? 1
+                : (b & 0xF0) == 0xE0 ? 2
+                : (b & 0xF8) == 0xF0 ? 3
+                                     : -1;
     char32_t c = extra > 0 ? b & (0x3F >> extra) : b;
     bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
     for (int k = 1; ok && k <= extra; ++k) {

@@ -6,9 +6,11 @@ namespace app::text {
 
 inline constexpr const char* kPrintCaption = "Drukowanie Raportu Okresowego";
 inline constexpr const char* kBufferEmpty =
-    "Bufor jest pusty.\nProces drukowania nie mo\xBF" "e by\xE6 rozpocz\xEAty.";
+    "Bufor jest pusty.\nProces drukowania nie mo\xBF"
+    "e by\xE6 rozpocz\xEAty.";
 inline constexpr const char* kLineTooWide =
-    "Nie mo\xBFna wydrukowa\xE6 wiersza.\nZa du\xBF" "a czcionka. Skorygowa\xE6?";
+    "Nie mo\xBFna wydrukowa\xE6 wiersza.\nZa du\xBF"
+    "a czcionka. Skorygowa\xE6?";
 inline constexpr const char* kCannotGoOn =
     "Nie mo\xBFna kontunuowa\xE6 wydruk\xF3w.\nProsz\xEA zmieni\xE6 ustawienia";
 inline constexpr const char* kSettlementWord = "rozliczeniowy";
@@ -17,7 +19,8 @@ inline constexpr const char* kPeriodTitle = "Raport okresowy";
 inline constexpr const char* kSettlementHeading = "RAPORT ROZLICZENIOWY";
 inline constexpr const char* kPageOf = "Strona %d/%d";
 inline constexpr const char* kNothingSelectedPrint =
-    "Nie wybrano \xBF" "adnego wiersza\ndo wydrukowania.";
+    "Nie wybrano \xBF"
+    "adnego wiersza\ndo wydrukowania.";
 inline constexpr const char* kNothingToPrint = "Nie ma nic do wydrukowania.";
 inline constexpr const char* kNoPrinterDefined = "Nie zdefiniowano drukarki.";
 inline constexpr const char* kPrintFailed =
@@ -36,7 +39,9 @@ inline constexpr const char* kNothingToSave = "Nie ma informacji do zapisu,\nlub
 inline constexpr const char* kSaveTitle = "Zapis pliku na dysk.";
 inline constexpr const char* kSaveFilterName = "Raport Okresowy (";
 inline constexpr const char* kSaveDone = "Zapis zosta\xB3 wykonany.";
-inline constexpr const char* kSaveFailed = "B\xB3" "ad systemowy zapisu pliku.";
+inline constexpr const char* kSaveFailed =
+    "B\xB3"
+    "ad systemowy zapisu pliku.";
 inline constexpr const char* kEncodingLabel = "Kodowanie:";
 inline constexpr const char* kLoadCaption = "Wczytanie pliku z danymi";
 inline constexpr const char* kLoadCancelled = "Zaniechano wczytywanie pliku.";
@@ -44,8 +49,11 @@ inline constexpr const char* kFileContents = "Zawarto\x9C\xE6 pliku: ";
 inline constexpr const char* kAllFiles = "Wszystkie pliki (*.*)";
 inline constexpr const char* kTextFile = "Plik tekstowy (*.txt)";
 inline constexpr const char* kAnyFile = "Dowolny plik (*.*)";
-inline constexpr const char* kTooMuchToCopy = "Za du\xBF" "a ilo\x9C\xE6 danych do kopiowania.";
+inline constexpr const char* kTooMuchToCopy =
+    "Za du\xBF"
+    "a ilo\x9C\xE6 danych do kopiowania.";
 inline constexpr const char* kNothingSelectedCopy =
-    "Nie wybrano \xBF" "adnego wiersza\ndo zapisania.";
+    "Nie wybrano \xBF"
+    "adnego wiersza\ndo zapisania.";
 
 }  // namespace app::text

@@ -155,8 +155,9 @@ bool BeginDocument(QWidget* parent, QPrinter& printer, QPainter& p, bool* askedF
     *askedFile = true;
   }
   if (!p.begin(&printer)) {
-    *reason = Qs(text::kCannotStartPrint) +
-              (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
+    *reason =
+        Qs(text::kCannotStartPrint) +
+        (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
     if (*askedFile) printer.setOutputFileName(QString());
     return false;
   }
@@ -252,8 +253,7 @@ void TTakroForm::DrukujClick() {
     p.end();
     if (askedFile) printer.setOutputFileName(QString());
   } else if (!reason.isEmpty()) {
-    platform::Prompt().Message(app::Cp(reason), text::kPrintCaption,
-                               platform::MessageKind::Error);
+    platform::Prompt().Message(app::Cp(reason), text::kPrintCaption, platform::MessageKind::Error);
   }
   if (WaitForm) WaitForm->close();
 }
@@ -279,7 +279,8 @@ void TTakroForm::PrintListBox(int mode) {
       Message(text::kNothingToPrint);
       return;
     }
-    for (int i = 0; i < std::min(101, last); ++i) widest = std::max(widest, int(rows.Row(i).size()));
+    for (int i = 0; i < std::min(101, last); ++i)
+      widest = std::max(widest, int(rows.Row(i).size()));
   }
   widest = std::max(widest, 10);
 

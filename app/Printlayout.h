@@ -16,9 +16,9 @@ struct PrintMetrics {
   int right = 0;
   int top = 0;
   int bottom = 0;
-  int widest = 0;      // characters a column must hold
-  int lines = 0;       // lines to print
-  bool columns = true; // as many columns as fit; false: one column
+  int widest = 0;       // characters a column must hold
+  int lines = 0;        // lines to print
+  bool columns = true;  // as many columns as fit; false: one column
 };
 
 struct PrintLayout {

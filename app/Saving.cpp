@@ -117,8 +117,8 @@ void TTakroForm::Wczytaj1Click() {
     return;
   }
   const QByteArray bytes = f.readAll();
-  const std::vector<std::string> lines =
-      app::DecodeListFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const std::vector<std::string> lines = app::DecodeListFile(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   Rows().Replace(lines);
 
   // The widest of the first lines, the first one included.

@@ -25,8 +25,8 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = path.string() + ".tmp" + std::to_string(::getpid()) + "_" +
-           std::to_string(counter++) + "_" + std::to_string(random() % 100000);
+    temp = path.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
+           "_" + std::to_string(random() % 100000);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return fail(errno);
   }

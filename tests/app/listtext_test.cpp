@@ -1,4 +1,6 @@
 // Saving the result list in each encoding and reading it back.
+#include "app/Listtext.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Listtext.h"
 #include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
@@ -144,12 +145,16 @@ TEST_F(ListTextTest, LoadingSplitsEveryLineEndAndFindsTheCoding) {
   EXPECT_EQ(app::DecodeListFile("\xA5\x88\r\n"), std::vector<std::string>{"\xB9\xB3"});
   EXPECT_EQ(app::DecodeListFile("\x17\x1A\r\n"), std::vector<std::string>{"\xB9\xB3"});
   // UTF-7 with a Polish letter is read as UTF-7; plain ASCII with '+' is not.
-  EXPECT_EQ(app::DecodeListFile("a+AQQ-b\r\n"), std::vector<std::string>{"a\xA5" "b"});
+  EXPECT_EQ(app::DecodeListFile("a+AQQ-b\r\n"), std::vector<std::string>{"a\xA5"
+                                                                         "b"});
   for (const char* ascii : {"Suma+VAT\r\n12 + 3\r\n", "x+AQ\r\n", "C++ +AGE\r\n"}) {
-    EXPECT_EQ(app::DecodeListFile(ascii).at(0), std::string(ascii).substr(0, std::string(ascii).find('\r')));
+    EXPECT_EQ(app::DecodeListFile(ascii).at(0),
+              std::string(ascii).substr(0, std::string(ascii).find('\r')));
   }
   // A broken UTF-8 sequence is one '?', and the text goes on.
-  EXPECT_EQ(app::DecodeListFile("\xEF\xBB\xBF" "a\xC4z\xC4\x85"), std::vector<std::string>{"a?z\xB9"});
+  EXPECT_EQ(app::DecodeListFile("\xEF\xBB\xBF"
+                                "a\xC4z\xC4\x85"),
+            std::vector<std::string>{"a?z\xB9"});
 }
 
 TEST_F(ListTextTest, AFailedWriteSaysWhyAndKeepsTheOldFile) {
@@ -159,7 +164,8 @@ TEST_F(ListTextTest, AFailedWriteSaysWhyAndKeepsTheOldFile) {
   std::string reason;
 
   // A write cut short by a file-size limit, as a full disk would.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &old);
   rlimit saved{};
@@ -177,8 +183,8 @@ TEST_F(ListTextTest, AFailedWriteSaysWhyAndKeepsTheOldFile) {
   for (const auto& e : fs::directory_iterator(work.Path())) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1u);
 
-  EXPECT_FALSE(app::SaveListFile((work.Path() / "no" / "r.txt").string(), lines,
-                                 ListEncoding::Utf8, &reason));
+  EXPECT_FALSE(app::SaveListFile((work.Path() / "no" / "r.txt").string(), lines, ListEncoding::Utf8,
+                                 &reason));
   EXPECT_EQ(reason, "No such file or directory");
 }
 

@@ -59,7 +59,8 @@ class PrintingTest : public ShownWindowTest {
     w->DRKolumn->setChecked(false);
   }
   void AddLines(int n, int from = 0) {
-    for (int i = from; i < from + n; ++i) w->ListBox->addItem(QString("Linia %1").arg(i, 5, 10, QChar('0')));
+    for (int i = from; i < from + n; ++i)
+      w->ListBox->addItem(QString("Linia %1").arg(i, 5, 10, QChar('0')));
   }
   QString Pages() {
     w->MeasurePrint();
@@ -115,7 +116,8 @@ TEST_F(PrintingTest, TooWideALineAsksAndFitsOrStops) {
   // No: nothing printed.
   prompt.QueueAnswer(platform::Answer::No);
   w->DrukujClick();
-  EXPECT_EQ(Messages(), (std::vector<std::string>{app::text::kLineTooWide, app::text::kCannotGoOn}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{app::text::kLineTooWide, app::text::kCannotGoOn}));
   EXPECT_FALSE(fs::exists(pdf));
   EXPECT_EQ(w->PrintFont().pointSize(), 14);
 
@@ -141,9 +143,9 @@ TEST_F(PrintingTest, EmptyListsAndSelectionsAreRefused) {
   w->DrukujClick();
   w->PrintListBox(1);
   w->PrintListBox(2);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{app::text::kBufferEmpty,
-                                                  app::text::kNothingToPrint,
-                                                  app::text::kNothingSelectedPrint}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{app::text::kBufferEmpty, app::text::kNothingToPrint,
+                                      app::text::kNothingSelectedPrint}));
   EXPECT_FALSE(fs::exists(pdf));
 }
 
@@ -166,12 +168,9 @@ TEST_F(PrintingTest, SelectedRunPrintsOnePageOfItsLines) {
 TEST_F(PrintingTest, SettlementReportGetsTheFiscalMarkOnlyInItsMarkLine) {
   if (!HavePdfTools()) GTEST_SKIP() << "pdfinfo/pdftotext missing";
   const char* lines[] = {
-      "       KOLVAR SP. Z O.O.       ",
-      "      RAPORT ROZLICZENIOWY     ",
-      "Sprzeda\xBF opodatkowana A   100,00",
-      "         ESCX  ",
-      "Kod ESCX w nazwie towaru   1,00",
-      "         ESCXY ",
+      "       KOLVAR SP. Z O.O.       ",     "      RAPORT ROZLICZENIOWY     ",
+      "Sprzeda\xBF opodatkowana A   100,00", "         ESCX  ",
+      "Kod ESCX w nazwie towaru   1,00",     "         ESCXY ",
   };
   for (const char* l : lines) w->ListBox->addItem(app::Qs(l));
   w->WydrukL->setText("Raport rozliczeniowy");
@@ -184,7 +183,8 @@ TEST_F(PrintingTest, SettlementReportGetsTheFiscalMarkOnlyInItsMarkLine) {
   EXPECT_NE(page.find("ESCXY"), std::string::npos);
   // The mark line's "ESCX" became blanks: two ESCX remain, in the two other lines.
   std::size_t count = 0;
-  for (auto at = page.find("ESCX"); at != std::string::npos; at = page.find("ESCX", at + 1)) ++count;
+  for (auto at = page.find("ESCX"); at != std::string::npos; at = page.find("ESCX", at + 1))
+    ++count;
   EXPECT_EQ(count, 2u);
   // Kept for a look by eye.
   fs::copy_file(pdf, fs::temp_directory_path() / "odczyt_settlement.pdf",

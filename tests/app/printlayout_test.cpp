@@ -1,11 +1,12 @@
 // The page arithmetic of printing the result list, and the choice of the
 // fiscal-mark picture.
+#include "app/Printlayout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/Fiscalmark.h"
-#include "app/Printlayout.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ TEST(PrintLayout, PagesColumnsAndRows) {
       {"column switch off: one column", Page(81, 50, 40, 10, false), 2100, 1, 75, 1, true},
       {"a line wider than the page, columns on: none", Page(81, 50, 90, 10, true), 4725, 0, 75, -1,
        false},
-      {"a line wider than the page, columns off: one", Page(81, 50, 90, 10, false), 4725, 1, 75,
-       1, false},
+      {"a line wider than the page, columns off: one", Page(81, 50, 90, 10, false), 4725, 1, 75, 1,
+       false},
       {"59 lines, 58 a page", Rows60(59), 4200, 1, 60, 2, true},
       {"116 lines fill two pages", Rows60(116), 4200, 1, 60, 2, true},
       {"117 lines need a third", Rows60(117), 4200, 1, 60, 3, true},
@@ -98,14 +99,15 @@ TEST(PrintLayout, FiscalMarkLineIsTheSettlementReportsOwnLine) {
       {"x        ESCX  ", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(app::IsFiscalMarkLine(c.line), c.mark) << '"' << c.line << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(app::IsFiscalMarkLine(c.line), c.mark) << '"' << c.line << '"';
 }
 
 TEST(FiscalMark, PictureChosenByTextHeight) {
   const struct {
     int h;
     const char* name;
-  } cases[] = {{62, "PL_07"}, {29, "PL_03"}, {187, "PL_21"}, {61, "PL_06"},
+  } cases[] = {{62, "PL_07"},  {29, "PL_03"}, {187, "PL_21"}, {61, "PL_06"},
                {500, "PL_21"}, {28, nullptr}, {0, nullptr}};
   for (const auto& c : cases) {
     const FiscalMarkSize* s = FiscalMarkForHeight(c.h);

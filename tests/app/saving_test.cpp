@@ -102,7 +102,8 @@ TEST_F(SavingTest, LoadingReplacesTheListAndMeasuresFromTheFirstLine) {
   ASSERT_EQ(w->ListBox->count(), 1);
   EXPECT_EQ(w->Job().widestLine, 18);
   EXPECT_EQ(w->Job().outputName, one.string());
-  EXPECT_EQ(w->WydrukL->text(), app::Qs(app::text::kFileContents) + QString::fromStdString(one.string()) + " ");
+  EXPECT_EQ(w->WydrukL->text(),
+            app::Qs(app::text::kFileContents) + QString::fromStdString(one.string()) + " ");
 
   // Only the first 200 lines are measured.
   const fs::path many = work.Path() / "many.txt";
