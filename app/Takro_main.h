@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Operations.h"
 #include "jobs/Jobrecord.h"
+#include "app/Operations.h"
 #include "jobs/Workerslots.h"
 
 class QAction;
