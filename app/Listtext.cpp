@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "device/Convertcodepagesk.h"
 #include "device/Helpers.h"
 #include "device/Ibuffer.h"
 #include "device/Polish.h"
-#include "platform/Safefile.h"
 #include "platform/WorkDir.h"
 
 namespace app {
@@ -303,21 +303,23 @@ bool SaveListFile(const std::string& path, const std::vector<std::string>& lines
     // it runs between two private files of the work directory.
     const std::filesystem::path in = WorkTemp("save_in");
     const std::filesystem::path out = WorkTemp("save_out");
-    bool ok = !in.empty() && !out.empty() && platform::WriteFileReplacing(in, bytes, reason);
+    const auto systemReason = [reason] {
+      if (reason) *reason = std::error_code(errno, std::generic_category()).message();
+    };
+    bool ok = !in.empty() && !out.empty();
+    if (!ok) systemReason();
+    ok = ok && platform::ReplaceFile(in, bytes, reason);
     static const ConvertCodePage_SK convert;
     if (ok && !bytes.empty()) {
       ok = convert.ConvertPrintFile(in.string(), out.string(), 1, 1) && ReadWhole(out, bytes);
-      if (!ok && reason) *reason = std::strerror(errno);
+      if (!ok) systemReason();
     }
     std::error_code ec;
     if (!in.empty()) std::filesystem::remove(in, ec);
     if (!out.empty()) std::filesystem::remove(out, ec);
-    if (!ok) {
-      if (reason && reason->empty()) *reason = "work directory not writable";
-      return false;
-    }
+    if (!ok) return false;
   }
-  return platform::WriteFileReplacing(path, bytes, reason);
+  return platform::ReplaceFile(path, bytes, reason);
 }
 
 }  // namespace app
