@@ -76,6 +76,7 @@ std::string Convert(std::string_view doc, std::size_t end, bool alternate) {
         out += kEsc;
         out += '\x0C';
         header = true;
+        mark2 = false;  // the logo belongs to the document that set the mark
         break;
       case 0x0D:
         if (!header) {
