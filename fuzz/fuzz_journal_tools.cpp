@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int titles = CountOf(text, journal::kDailyReportTitle);
   if (tools.ScanDailyReportRange(path) != titles) std::abort();
   if (tools.CountDailyReports(path) != titles) std::abort();
-  if (titles == 0 && (journal::FirstReportNumber != 0 || journal::LastReportNumber != 0)) std::abort();
+  if (titles == 0 && (journal::FirstReportNumber != 0 || journal::LastReportNumber != 0))
+    std::abort();
   if (tools.CountRamResets(path) != CountOf(text, journal::kRamReset)) std::abort();
   const int pages = tools.CountPagesAndDailyReports(path);
   if (pages != CountOf(text, "\x0C")) std::abort();
