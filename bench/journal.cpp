@@ -8,7 +8,6 @@
 //     consecutive signed reports.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,29 +56,13 @@ Year& TheYear() {
   return *year;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 void BM_SignYear(benchmark::State& state) {
   Year& y = TheYear();
-  journal::ConvertCodePage_SK tools;
-  PeriodReport scanner;
   const std::string stream = (y.dir.Path() / "DailyDataConverted.txt").string();
   const std::string report = (y.dir.Path() / "DailyReportFile.txt").string();
   for (auto _ : state) {
     for (std::size_t i = 0; i < y.dayFiles.size(); ++i) {
-      const std::string& day = y.dayFiles[i];
-      std::remove(stream.c_str());
-      const int n = tools.CountPagesAndDailyReports(day);
-      tools.CopyHeadToPage(day, stream, n);
-      tools.CopyTailFromPage(day, report, n);
-      const int kind = scanner.ClassifyDailyReportAlt(report);
-      tools.ConvertForSignature(report, stream, kind == 4 ? 1 : 0);
-      if (Upper(tools.Sha1OfFile(stream)) != y.journal.days[i].signature) {
+      if (journal::BuildSignedStream(y.dayFiles[i], stream, report) != y.journal.days[i].digest) {
         state.SkipWithError("a day's signature does not verify");
         return;
       }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "fuzz/FuzzReplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzPeriodReportOneInput
 #include "fuzz/fuzz_period_report.cpp"
@@ -19,17 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 int Replay(const char* target, int (*body)(const std::uint8_t*, std::size_t)) {
-  const fs::path dir = fs::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / target;
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(entry.path().string());
-    body(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    ++count;
-  }
-  return count;
+  SCOPED_TRACE(target);
+  return fuzz::ReplayCorpus(fs::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus", target,
+                            body);
 }
 
 TEST(JournalFuzzReplay, KeptInputsPass) {

@@ -1,38 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "journal/Convertcodepagesk.h"
 #include "journal/Journaltext.h"
 #include "tests/fixtures/JournalFixture.h"
-#include "tests/sim/PtyHarness.h"
+#include "tests/journal/JournalTestSupport.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using journaltest::ReadFile;
 
-class JournalToolsTest : public ::testing::Test {
+class JournalToolsTest : public journaltest::FileTest {
  protected:
-  std::string Path(const std::string& name) const { return (dir_.Path() / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    fixtures::WriteFile(Path(name), bytes);
-    return Path(name);
-  }
   // The header as the generator displays it: the lines above the wide NIP
   // line.
   static std::string DisplayedHeader(const fixtures::GeneratedDay& day) {
     return day.display.substr(0, day.display.find(" NIP 525"));
   }
 
-  sim::TempWorkDir dir_;
   journal::ConvertCodePage_SK tools_;
 };
 

@@ -2,57 +2,26 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "journal/Convertcodepagesk.h"
-#include "journal/Periodreportclass.h"
 #include "tests/fixtures/JournalFixture.h"
-#include "tests/sim/PtyHarness.h"
+#include "tests/journal/JournalTestSupport.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using journaltest::ReadFile;
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-class SignatureFormTest : public ::testing::Test {
+class SignatureFormTest : public journaltest::FileTest {
  protected:
-  std::string Path(const std::string& name) const { return (dir_.Path() / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    fixtures::WriteFile(Path(name), bytes);
-    return Path(name);
-  }
-
   // The steps every builder of a day's signed stream takes, on the day's
   // journal text; returns the stream's digest.
   std::string SignDay(const std::string& dayText) {
-    const std::string day = Write("day.txt", dayText);
-    const std::string stream = Path("DailyDataConverted.txt");
-    const std::string report = Path("DailyReportFile.txt");
-    std::remove(stream.c_str());
-    const int n = tools_.CountPagesAndDailyReports(day);
-    tools_.CopyHeadToPage(day, stream, n);
-    tools_.CopyTailFromPage(day, report, n);
-    const int kind = scanner_.ClassifyDailyReportAlt(report);
-    tools_.ConvertForSignature(report, stream, kind == 4 ? 1 : 0);
-    return Upper(tools_.Sha1OfFile(stream));
+    return journal::BuildSignedStream(Write("day.txt", dayText), Path("DailyDataConverted.txt"),
+                                      Path("DailyReportFile.txt"));
   }
 
-  sim::TempWorkDir dir_;
   journal::ConvertCodePage_SK tools_;
-  PeriodReport scanner_;
 };
 
 TEST_F(SignatureFormTest, GeneratedDaysVerifyAgainstTheirPrintedSignature) {
@@ -63,7 +32,7 @@ TEST_F(SignatureFormTest, GeneratedDaysVerifyAgainstTheirPrintedSignature) {
   const auto j = fixtures::GenerateJournal(o);
   for (const auto& day : j.days) {
     SCOPED_TRACE(day.index);
-    EXPECT_EQ(SignDay(day.journal), day.signature);
+    EXPECT_EQ(SignDay(day.journal), day.digest);
     EXPECT_EQ(ReadFile(Path("DailyDataConverted.txt")), day.signedStream);
     char nr[8];
     std::snprintf(nr, sizeof nr, "%04d", day.reportNumber);
@@ -76,13 +45,13 @@ TEST_F(SignatureFormTest, GeneratedDaysVerifyAgainstTheirPrintedSignature) {
     const std::size_t inHead = changed.find("SUMA PTU");
     ASSERT_NE(inHead, std::string::npos);
     changed[inHead + 1] = 'O';
-    EXPECT_NE(SignDay(changed), day.signature);
+    EXPECT_NE(SignDay(changed), day.digest);
     changed = day.journal;
     changed[day.head.size() + day.report.find("KWOTA PTU") + 2] = 'V';
-    EXPECT_NE(SignDay(changed), day.signature);
+    EXPECT_NE(SignDay(changed), day.digest);
     changed = day.journal;
     changed[changed.size() - 3] = '9';  // the unique-number line after the signature
-    EXPECT_EQ(SignDay(changed), day.signature);
+    EXPECT_EQ(SignDay(changed), day.digest);
   }
 }
 
