@@ -2,9 +2,10 @@
 // that uses it keeps its own static instance; no member keeps anything in the
 // object, so workers and the window thread may call it at the same time.
 //
-// Its members are defined by topic across the program: the letter and
-// print-file conversions and SHA-1 here in device/, the journal text tools in
-// journal/, the period report in report/.
+// This class holds the letter and print-file conversions and SHA-1. The
+// tools of the higher layers extend it under the same name in their own
+// namespace, so that the arrows between the libraries point down: the journal
+// text tools are journal::ConvertCodePage_SK (journal/Convertcodepagesk.h).
 #pragma once
 
 #include <cstdint>
