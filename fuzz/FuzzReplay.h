@@ -1,5 +1,6 @@
 // Replays the kept inputs of one fuzz target (fuzz/corpus/<target>/) through
-// its body in the plain test run; returns how many it replayed.
+// its body in the plain test run; returns how many it replayed. A failing
+// input aborts the test program.
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,13 @@ inline int ReplayCorpus(const std::filesystem::path& corpus, const char* target,
   }
   return count;
 }
+
+#ifdef ODCZYT_TEST_DATA
+// The corpus of the source tree the tests were built from.
+inline int ReplayKept(const char* target, int (*body)(const std::uint8_t*, std::size_t)) {
+  return ReplayCorpus(std::filesystem::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus",
+                      target, body);
+}
+#endif
 
 }  // namespace fuzz

@@ -3,9 +3,6 @@
 // plain test run. A failing input aborts the test program.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
 #include "fuzz/FuzzReplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzDlzOneInput
@@ -17,17 +14,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-int Replay(const char* target, int (*body)(const std::uint8_t*, std::size_t)) {
-  SCOPED_TRACE(target);
-  return fuzz::ReplayCorpus(fs::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus", target,
-                            body);
-}
+using fuzz::ReplayKept;
 
 TEST(FuzzReplay, KeptInputsPass) {
-  EXPECT_GT(Replay("fuzz_dlz", FuzzDlzOneInput), 0);
-  EXPECT_GT(Replay("fuzz_ibuffer_fields", FuzzIbufferFieldsOneInput), 0);
+  EXPECT_GT(ReplayKept("fuzz_dlz", FuzzDlzOneInput), 0);
+  EXPECT_GT(ReplayKept("fuzz_ibuffer_fields", FuzzIbufferFieldsOneInput), 0);
 }
 
 }  // namespace

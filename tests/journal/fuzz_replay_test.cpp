@@ -2,9 +2,6 @@
 // so a fault found by fuzzing stays fixed in the plain test run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
 #include "fuzz/FuzzReplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzPeriodReportOneInput
@@ -16,17 +13,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-int Replay(const char* target, int (*body)(const std::uint8_t*, std::size_t)) {
-  SCOPED_TRACE(target);
-  return fuzz::ReplayCorpus(fs::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus", target,
-                            body);
-}
+using fuzz::ReplayKept;
 
 TEST(JournalFuzzReplay, KeptInputsPass) {
-  EXPECT_GT(Replay("fuzz_period_report", FuzzPeriodReportOneInput), 0);
-  EXPECT_GT(Replay("fuzz_journal_tools", FuzzJournalToolsOneInput), 0);
+  EXPECT_GT(ReplayKept("fuzz_period_report", FuzzPeriodReportOneInput), 0);
+  EXPECT_GT(ReplayKept("fuzz_journal_tools", FuzzJournalToolsOneInput), 0);
   platform::SetWorkDirectoryOverride({});
 }
 
