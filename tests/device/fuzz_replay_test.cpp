@@ -1,9 +1,5 @@
-// Replays every kept fuzz input (seeds and any input that once failed) through
-// the fuzz targets' own bodies, so a fault found by fuzzing stays fixed in the
-// plain test run. A failing input aborts the test program.
-#include <gtest/gtest.h>
-
-#include "fuzz/FuzzReplay.h"
+// Replays the kept inputs of the device-layer fuzz targets.
+#include "tests/support/Fuzzreplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzDlzOneInput
 #include "fuzz/fuzz_dlz.cpp"
@@ -14,11 +10,11 @@
 
 namespace {
 
-using fuzz::ReplayKept;
+using fuzz_replay::Replay;
 
 TEST(FuzzReplay, KeptInputsPass) {
-  EXPECT_GT(ReplayKept("fuzz_dlz", FuzzDlzOneInput), 0);
-  EXPECT_GT(ReplayKept("fuzz_ibuffer_fields", FuzzIbufferFieldsOneInput), 0);
+  EXPECT_GT(Replay("fuzz_dlz", FuzzDlzOneInput), 0);
+  EXPECT_GT(Replay("fuzz_ibuffer_fields", FuzzIbufferFieldsOneInput), 0);
 }
 
 }  // namespace

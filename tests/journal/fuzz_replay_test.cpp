@@ -2,10 +2,10 @@
 // so a fault found by fuzzing stays fixed in the plain test run.
 #include <gtest/gtest.h>
 
-#include "fuzz/FuzzReplay.h"
+#include "tests/support/Fuzzreplay.h"
 
-#define LLVMFuzzerTestOneInput FuzzPeriodReportOneInput
-#include "fuzz/fuzz_period_report.cpp"
+#define LLVMFuzzerTestOneInput FuzzReportScannerOneInput
+#include "fuzz/fuzz_report_scanner.cpp"
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput FuzzJournalToolsOneInput
 #include "fuzz/fuzz_journal_tools.cpp"
@@ -13,11 +13,11 @@
 
 namespace {
 
-using fuzz::ReplayKept;
+using fuzz_replay::Replay;
 
 TEST(JournalFuzzReplay, KeptInputsPass) {
-  EXPECT_GT(ReplayKept("fuzz_period_report", FuzzPeriodReportOneInput), 0);
-  EXPECT_GT(ReplayKept("fuzz_journal_tools", FuzzJournalToolsOneInput), 0);
+  EXPECT_GT(Replay("fuzz_report_scanner", FuzzReportScannerOneInput), 0);
+  EXPECT_GT(Replay("fuzz_journal_tools", FuzzJournalToolsOneInput), 0);
   platform::SetWorkDirectoryOverride({});
 }
 
