@@ -372,8 +372,8 @@ std::atomic<bool> g_release{false};
 std::atomic<int> g_rowsAtStart{-1};
 
 void HoldingCopyWorker(PrinterRDORepType* job) {
-  g_toolRuns++;
   g_rowsAtStart = job->owner->ListCount("ListBox");
+  g_toolRuns++;
   job->workerKind = 2;
   while (!g_release && !job->abort) platform::Clock::Sleep(5);
   job->result = 1;
