@@ -28,6 +28,7 @@
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/Printerprintouts.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/sim/SenderModel.h"
@@ -401,6 +402,30 @@ TEST_F(DispatchTest, TheHiddenToolJobsRefuseWhileBusyAndClearTheListFirst) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(g_toolRuns, 2);
   EXPECT_EQ(w->Job().operation, 61);
+  Workers().copy = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DispatchTest, ASettlementByDatesRunsAsItsReportAndTheChoiceStays) {
+  Start(std::make_shared<sim::JournalModel>(sim::SampleJournal()), Answer::Yes);
+  ASSERT_TRUE(w->CopyDevice());
+  WorkerFunction saved = Workers().copy;
+  Workers().copy = &HoldingCopyWorker;
+  g_release = true;
+  ASSERT_TRUE(Choose(43));
+  for (int round = 0; round < 2; ++round) {  // the second press runs the same
+    g_toolRuns = 0;
+    w->WykonajClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(g_toolRuns, 1);
+    EXPECT_EQ(w->Job().operation, 15);
+    EXPECT_EQ(SettlementRequested, 1);
+    EXPECT_EQ(ReportByNumbers, 0);
+    EXPECT_EQ(w->CurrentOperation(), 43);
+  }
   Workers().copy = saved;
 }
 
