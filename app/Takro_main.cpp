@@ -10,11 +10,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/Fiscalmark.h"
 #include "app/Forms.h"
+#include "app/Listrows.h"
 #include "archive/Archdoingclass.h"
 #include "archive/Archivereport.h"
 #include "app/Maindevices.h"
@@ -62,6 +65,9 @@ TTakroForm::TTakroForm(bool ownPrompt)
   setWindowTitle(Qs(text::kMainCaption));
   BuildControls();
   BuildMenus();
+  rows_ = std::make_unique<app::ListWidgetRows>(ListBox);
+  CreateFiscalMarkPictures(this);
+  ConnectOutputActions();
 
   bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
   platform::RegisterWindow(bridge_);
@@ -79,10 +85,12 @@ TTakroForm::TTakroForm(bool ownPrompt)
   Workers().archiving = &RunArchivingJob;
   Workers().archiveReport = &RunArchiveJobThreaded;
 
-  printFont_ = ListBox->font();
   windowFontSize_ = font().pointSize();
   ListBox->clear();
   QFont lf = ListBox->font();
+  lf.setFamily("Courier New");
+  lf.setStyleHint(QFont::TypeWriter);
+  printFont_ = lf;
   lf.setPointSize(8);
   ListBox->setFont(lf);
   SetFontColor(ListBox, Qt::black);

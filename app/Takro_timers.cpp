@@ -9,9 +9,7 @@
 
 void TTakroForm::Timer1Timer() {
   // The print layout's page and column estimate.
-  measuringPass_ = true;
-  if (measurePrintout) measurePrintout();
-  measuringPass_ = false;
+  MeasurePrint();
 
   // An electronic-copy reading without a file name gets one in the
   // program's directory, named by the unique number.

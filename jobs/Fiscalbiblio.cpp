@@ -1,6 +1,10 @@
 #include "jobs/Fiscalbiblio.h"
 
 #include <cstring>
+#include <filesystem>
+
+#include "device/Helpers.h"
+#include "platform/WorkDir.h"
 
 std::int32_t ReportNumberFirst = 0;
 std::int32_t ReportNumberLast = 0;
@@ -35,4 +39,18 @@ std::string JobTimeStamp() {
     if (c != '.' && c != ':' && c != ' ') out.push_back(c);
   }
   return out;
+}
+
+bool CreateJobOutput(const PrinterRDORepType& job) {
+  if (!job.outputDirectory.empty()) CreateDirectoryTree(job.outputDirectory);
+  return platform::ReplaceFile(JobOutputFile(job), {});
+}
+
+bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text) {
+  return platform::ReplaceFile(JobOutputFile(job), text);
+}
+
+void RemoveJobOutput(const PrinterRDORepType& job) {
+  std::error_code ec;
+  std::filesystem::remove(JobOutputFile(job), ec);
 }

@@ -10,6 +10,7 @@
 #include "device/Helpers.h"
 #include "device/Polish.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Printoutlines.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -18,8 +19,6 @@ constexpr std::int64_t kSilenceBudgetMs = 300000;
 constexpr int kIdleSleepMs = 1000;
 constexpr int kDetectWaitMs = 2000;
 constexpr int kAbortPollMs = 50;
-constexpr std::size_t kLineKeep = 500;
-constexpr std::size_t kLineMax = 512;
 constexpr int kDeviceCoding = 5;
 constexpr unsigned char kEndMazovia = 0x1A;
 constexpr unsigned char kEndDevice = 0xFF;
@@ -33,141 +32,6 @@ void SleepUnlessAborted(const PrinterRDORepType& job, int ms) {
     platform::Clock::Sleep(static_cast<int>(std::min<std::int64_t>(left, kAbortPollMs)));
   }
 }
-
-// The received text turned into list lines. State survives between reads,
-// so a layout byte and its argument may arrive in two reads.
-class ReceivedText {
- public:
-  ReceivedText(PrinterRDORepType& job) : job_(job) { line_.reserve(kLineMax); }
-
-  // Interprets bytes of the given coding; false once the end byte was seen
-  // (the bytes after it are ignored).
-  bool Feed(std::string_view bytes, int coding, unsigned char endByte) {
-    for (char ch : bytes) {
-      const auto b = static_cast<unsigned char>(ch);
-      if (b == endByte) {
-        Flush();
-        return false;
-      }
-      if (pendingBlanks_) {
-        pendingBlanks_ = false;
-        Blanks(b);
-      } else if (coding == kDeviceCoding) {
-        DeviceByte(b);
-      } else {
-        TextByte(b);
-      }
-      if (line_.size() > kLineKeep) Show();  // a long line is kept, in pieces
-    }
-    return true;
-  }
-
-  // Shows a pending line that holds more than blanks.
-  void Flush() {
-    if (line_.find_first_not_of(' ') != std::string::npos) Show();
-  }
-
- private:
-  void Append(char c) {
-    if (line_.size() < kLineMax) line_.push_back(c);
-  }
-
-  // The count byte after 0x08: n - 32 blanks; none for 1..32, one for 0 and
-  // from 0x80 on.
-  void Blanks(unsigned char n) {
-    int count = (n == 0 || n >= 0x80) ? 1 : n - 32;
-    for (; count > 0; --count) Append(' ');
-    lineEmitted_ = false;
-  }
-
-  void DeviceByte(unsigned char b) {
-    if (b == 0x07) {
-      // The separator is a line of its own even right after a line end.
-      line_.assign(40, '-');
-      lineEmitted_ = false;
-      LineEnd(true);
-    } else if (b == 0x08) {
-      pendingBlanks_ = true;
-    } else if (b == '\r') {
-      LineEnd(true);
-    } else if (b >= 0x0E && b <= 0x1F) {
-      const int row = polish::RowOf(b, polish::kDevice);
-      if (row >= 0) Append(static_cast<char>(polish::kLetterTable[row][polish::kCp1250]));
-      lineEmitted_ = false;
-    } else if (b >= 0x20) {
-      // 0x80..0xFE do not occur in the device's print text; shown as they
-      // come.
-      Append(static_cast<char>(b));
-      lineEmitted_ = false;
-    }
-  }
-
-  void TextByte(unsigned char b) {
-    switch (b) {
-      case 0x0E:
-        doubleWidth_ = true;
-        line_.append(10, ' ');
-        escape_ = lineEmitted_ = false;
-        break;
-      case 0x14:
-        doubleWidth_ = false;
-        escape_ = lineEmitted_ = false;
-        break;
-      case 0x1B:
-        escape_ = true;
-        break;
-      case 'X':
-        lineEmitted_ = false;
-        if (escape_) {
-          Append('P');
-          Append('L');
-        } else {
-          Append('X');
-        }
-        break;
-      case 0xC4:
-        Append('-');
-        escape_ = lineEmitted_ = false;
-        break;
-      case '\n':
-        break;
-      case '\r':
-        LineEnd(true);
-        break;
-      default:
-        if (b < 0x20) {
-          escape_ = false;
-        } else {
-          Append(static_cast<char>(b));
-          escape_ = lineEmitted_ = false;
-        }
-        break;
-    }
-  }
-
-  void LineEnd(bool emptyLineWhenRepeated) {
-    if (!lineEmitted_) {
-      Show();
-    } else if (emptyLineWhenRepeated && job_.owner != nullptr) {
-      job_.owner->ListAddRow("ListBox", std::u16string());
-    }
-    lineEmitted_ = true;
-  }
-
-  void Show() {
-    if (job_.owner != nullptr) job_.owner->ListAddRow("ListBox", Cp1250TextToUnicode(line_));
-    job_.widestLine = std::max<std::int32_t>(job_.widestLine, static_cast<int>(line_.size()));
-    line_.clear();
-    if (doubleWidth_) line_.assign(10, ' ');
-  }
-
-  PrinterRDORepType& job_;
-  std::string line_;
-  bool doubleWidth_ = false;
-  bool escape_ = false;
-  bool lineEmitted_ = false;
-  bool pendingBlanks_ = false;
-};
 
 }  // namespace
 
@@ -202,7 +66,12 @@ void ReceiveFileWorker(PrinterRDORepType* job) {
     owner->SetText("WydrukL", caption);
   }
 
-  ReceivedText text(*job);
+  PrintoutLinesClass text(
+      [job](std::string_view line) {
+        if (job->owner != nullptr) job->owner->ListAddRow("ListBox", Cp1250TextToUnicode(line));
+        job->widestLine = std::max<std::int32_t>(job->widestLine, static_cast<int>(line.size()));
+      },
+      PrintoutLinesClass::Source::kReceivedText);
   iBuffer received;
   int coding = 0;
   bool detected = false;
@@ -249,15 +118,19 @@ void ReceiveFileWorker(PrinterRDORepType* job) {
     const bool shown = count < limit;
     count += received.Length();
     job->charCount = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+    const std::string_view bytes = received.View();
+    const std::size_t end = bytes.find(static_cast<char>(endByte));
     if (shown && count < limit) {
-      ended = !text.Feed(received.View(), coding, endByte);
+      // The end byte ends the reception; what follows it is ignored.
+      text.Feed(bytes.substr(0, end), coding == kDeviceCoding);
+      ended = end != std::string_view::npos;
     } else {
       // Past the output limit nothing more is shown; the end byte still
       // ends the reception.
       ended = received.View().find(static_cast<char>(endByte)) != std::string_view::npos;
     }
   }
-  if (!ended) text.Flush();
+  text.Finish();
 
   port.Close();
   if (owner != nullptr) owner->ProgressReset("Postep");

@@ -38,18 +38,9 @@ std::filesystem::path WorkFilesType::Root() const {
 }
 
 std::filesystem::path WorkFilesType::Path(std::string_view name) const {
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  while (!name.empty() && (name.front() == '\\' || name.front() == '/')) name.remove_prefix(1);
-  std::filesystem::path out = Root();
-  std::string part;
-  for (char c : name) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty()) out /= part;
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) out /= Canonical(part);
-  return out;
+  // The file's own name in its program spelling, the folders as given.
+  const std::size_t cut = name.find_last_of("\\/:");
+  const std::string_view file = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  const std::string folders(name.substr(0, name.size() - file.size()));
+  return platform::WorkFileUnder(Root(), folders + Canonical(file));
 }
