@@ -14,12 +14,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/Forms.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
+#include "platform/Clock.h"
 #include "platform/Prompt.h"
 
 using app::Qs;
@@ -527,13 +529,15 @@ void TTakroForm::FormShow() {
   }
   reapplyingLayout_ = false;
 
+  // A run stopped while the first search ran goes no further.
+  if (runAborted_) return;
   if (!CommandLinePort.empty() && UnattendedMode) ComboComChange();
 
   Timer2->stop();
-  watchdogState_ = 0;
-  unattendedElapsed_ = 0;
-  if (!CommandLineMinutes.empty()) unattendedTimeLimit_ = TimeLimitFromMinutes(CommandLineMinutes);
-  Timer2->setInterval(2000);
+  watchdog_.Start(CommandLineMinutes, archivingStarts_);
+  // Ticks of kIntervalMs on the program's clock.
+  Timer2->setInterval(std::max(
+      1, static_cast<int>(UnattendedWatchdog::kIntervalMs / platform::Clock::TimeScale())));
   Timer2->start();
 
   if (UnattendedMode) Archiwizacja1Click();
@@ -561,6 +565,7 @@ void TTakroForm::closeEvent(QCloseEvent* e) {
 
 void TTakroForm::FormClose() {
   // A running job ends first: it may be using the printer's pass-through.
+  runAborted_ = true;
   EndJobs();
   closed_ = true;
   if (job_ && devices_ && job_->viaPrinter) {
@@ -632,7 +637,13 @@ bool TTakroForm::StartArchiving(const std::function<void(PrinterRDORepType&)>& f
     Message(text::kJobBusy);
     return false;
   }
+  ++archivingStarts_;
   return true;
+}
+
+void TTakroForm::AbortRun() {
+  runAborted_ = true;
+  if (job_) job_->abort = true;
 }
 
 void TTakroForm::PrzerwijClick() {
