@@ -315,7 +315,10 @@ int TTakroForm::SearchDevice() {
 
   // A new search: the last device's values go, and the window shows that
   // it works.
-  ClearDeviceFields();
+  for (QLineEdit* f : {ETypDrukarki, EWersjaSoftu, ECzasDrukarki, EDataPierwszegoRD, ENumerPF,
+                       EFiskalny, EOstatniZapis, EIloscZerowan})
+    f->clear();
+  for (QLineEdit* f : EVat) f->clear();
   AktualnyCom->setText(Qs(kSearching));
   QApplication::setOverrideCursor(Qt::WaitCursor);
 

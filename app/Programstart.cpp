@@ -205,6 +205,7 @@ int RunProgram(int argc, char** argv) {
   }
   QApplication::setApplicationName(app::Qs(app::text::kAppTitle));
   QApplication::setQuitOnLastWindowClosed(false);
+  app::InstallPolishTranslations();
 
   // The command line decides before any window exists: parameters without a
   // usable port end the program here, saying why.
