@@ -5,14 +5,16 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
-#include "jobs/Jobrecord.h"
 #include "app/Operations.h"
+#include "app/Watchdog.h"
+#include "jobs/Jobrecord.h"
 #include "jobs/Workerslots.h"
 
 class QAction;
@@ -26,7 +28,6 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class MainDevices;
-class DeviceSearchLink;
 
 namespace app {
 class QtWindowBridge;
@@ -77,7 +78,7 @@ class TTakroForm : public QMainWindow {
   void PfComboChange(QComboBox* sender);
   void PlComboChange(QComboBox* sender);
 
-  // Port and device search (filled in by the device-search part).
+  // The port list, the port choice and the device search.
   void SeekComClick();
   void SeekPrinterClick();
   void ComboComChange();
@@ -91,7 +92,7 @@ class TTakroForm : public QMainWindow {
   int DeviceKindFound() const { return deviceKindFound_; }
   bool CopyDevice() const { return copyDevice_; }
   bool DeviceSearchRunning() const { return deviceSearchRunning_; }
-  // Dispatch of the chosen operation (filled in by the dispatch part).
+  // Runs the chosen operation.
   void WykonajClick();
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
@@ -118,7 +119,11 @@ class TTakroForm : public QMainWindow {
   int LayoutMode() const { return layoutMode_; }
   int CurrentOperation() const { return currentOperation_; }
   const OperationRecord* MenuTable() const { return menuTable_; }
-  std::int64_t UnattendedTimeLimit() const { return unattendedTimeLimit_; }
+  std::int64_t UnattendedTimeLimit() const { return watchdog_.TimeLimit(); }
+  // Asks whatever runs now (a job, the device search) to stop; the program
+  // is ending.
+  void AbortRun();
+  bool RunAborted() const { return runAborted_; }
 
   // How long closing waits for a running job, in clock milliseconds.
   static constexpr int kCloseWaitMs = 15000;
@@ -139,8 +144,8 @@ class TTakroForm : public QMainWindow {
   void ShowField(QWidget* w, bool shown);
   void ShowFields(std::initializer_list<QWidget*> ws, bool shown);
   void Message(const char* text);
-  int SearchOnWorker(DeviceSearchLink& link, const std::string& lastPrinterPort,
-                     int lastPrinterSpeed);
+  // The layout the device search asks for (a WindowLayout).
+  void ShowSearchLayout(int layout);
 
  public:
   // --- Controls, named as the window's components ---
@@ -234,9 +239,13 @@ class TTakroForm : public QMainWindow {
   // The font of printed output: the list's font.
   QFont printFont_;
   int currentOperation_ = -1;
-  std::int64_t unattendedTimeLimit_ = 0;
-  std::int64_t unattendedElapsed_ = 0;
-  std::uint8_t watchdogState_ = 0;
+  UnattendedWatchdog watchdog_;
+  // Archiving runs started so far (the watchdog sees a run that began and
+  // ended between two of its ticks).
+  int archivingStarts_ = 0;
+  // Set once the run is to stop (a signal, the window closing); every wait
+  // of the device search ends at once from then on.
+  std::atomic<bool> runAborted_{false};
   bool printerAvailable_ = true;
   int windowFontSize_ = 0;
   std::string chosenPortName_;
