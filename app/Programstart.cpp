@@ -183,8 +183,6 @@ int ExitStatus(int loopStatus) {
 
 std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;
 
-void WriteUnattendedLine(const std::string& text) { WriteLine(app::Qs(text)); }
-
 void ReportUnattendedResult(bool succeeded) { g_unattendedSucceeded = succeeded; }
 bool UnattendedWorkSucceeded() { return g_unattendedSucceeded; }
 

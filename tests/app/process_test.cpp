@@ -394,6 +394,9 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
   EXPECT_TRUE(inResult) << p.Stderr();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+}
+
+}  // namespace
 
 // ---- Unattended archiving runs, end to end ------------------------------------------
 
