@@ -250,15 +250,17 @@ class DeafDevice : public sim::DeviceModel {
 struct EndingCase {
   const char* name;
   std::function<std::shared_ptr<sim::DeviceModel>()> device;
+  int status;  // 0 only when the archive was brought up to date
 };
 void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class UnattendedEnding : public ::testing::TestWithParam<EndingCase> {};
 
-// Whatever answers on the port, an unattended run ends by itself: here no
-// archiving run ever starts, so the watchdog ends it once its wait for the
-// run is over (300 s of the program's clock), with a status that is not
-// success and a line saying why.
+// Whatever answers on the port, an unattended run ends by itself, with a
+// line saying why: a module is archived and the run ends with success; with
+// nothing that answers as a module the archiving run fails, or none starts
+// and the watchdog ends the program once its wait for the run is over (300 s
+// of the program's clock); either way with a status that is not success.
 TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   sim::TempWorkDir home;
   sim::PtyDevice device(GetParam().device(), 5);
@@ -268,7 +270,7 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   // The wait for the run and the grace, on the program's clock, and the
   // searches on top.
   const int limitMs = (300000 + 60000) / kProgramTimeScale + 60000;
-  EXPECT_EQ(p.WaitExit(limitMs), 1) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(limitMs), GetParam().status) << p.Stderr();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Stderr();
   EXPECT_NE(lines.back().find("koniec pracy"), std::string::npos) << p.Stderr();
@@ -279,9 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndingCase{"ModuleAlone",
                                  [] {
                                    return std::make_shared<sim::JournalModel>(sim::SampleJournal());
-                                 }},
-                      EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }},
-                      EndingCase{"SilentDevice", [] { return std::make_shared<SilentDevice>(); }}),
+                                 },
+                                 0},
+                      EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
+                      EndingCase{"SilentDevice", [] { return std::make_shared<SilentDevice>(); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // SIGTERM ends a run within 5 s while it searches: a silent device (every
