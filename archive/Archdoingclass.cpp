@@ -225,6 +225,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   directoryLines_.Clear();
   diskFiles_.Clear();
 
+  // Every wait of the module steps ends as soon as the run is asked to stop.
+  platform::AbortScope stopWaits(request.abort);
   KolvarCopyClass link(portName_);
   if (request.speed > 0) {
     link.Close();
@@ -277,6 +279,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   } else {
     Log(kEndWithError + reason_);
   }
+  // The printer leaves its pass-through even when the run was stopped.
+  platform::AbortScope cleanUp(nullptr);
   if (request.viaPrinter && link.Port().IsOpen()) {
     iBuffer leave(kSub);
     link.Port().Write(leave);
@@ -478,6 +482,7 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       if (Sound(checker_.Block())) return true;
     }
     if (!ReadBlock(link, entry.fileNumber)) {
+      if (AbortRequested()) return false;  // cut short by the stop: nothing written
       Log("Plik: " + archiveDirectory_ + name + kReadFailed);
       if (deviceLost_) return false;
       Drain(link);

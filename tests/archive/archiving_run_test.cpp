@@ -238,15 +238,25 @@ TEST_F(ArchivingRun, LostLinkWhileReplacingLeavesTheOldFile) {
   ExpectOnlyArchiveFiles();
 }
 
-TEST_F(ArchivingRun, AbortDuringABlockReadStopsAfterThatFile) {
+TEST_F(ArchivingRun, AbortDuringABlockReadStopsCleanly) {
   auto config = SoundJournal(6);
-  config.jobAnswer = [this](const sim::JobCommand& c) -> std::optional<std::string> {
-    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "2") abort_ = true;
+  // The module starts block 2 and then takes its time with the rest.
+  auto abortedAt = std::make_shared<std::atomic<std::int64_t>>(0);
+  config.jobAnswer = [this, abortedAt](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "2") {
+      abortedAt->store(platform::Clock::MonotonicMs());
+      abort_ = true;
+    }
     return std::nullopt;
   };
+  config.pieceBytes = 16;
+  config.pauseMs = 400;
   Start(config);
   EXPECT_EQ(RunOnce(), ArchDoingClass::kAborted);
-  EXPECT_EQ(ReadAll(FileOf(2)), module_->BlockReply(2));
+  // The block would take many seconds more.
+  EXPECT_LT(platform::Clock::MonotonicMs() - abortedAt->load(), 3000);
+  EXPECT_FALSE(fs::exists(FileOf(2)));
+  EXPECT_EQ(ReadAll(FileOf(1)), module_->BlockReply(1));
   EXPECT_EQ(BlockRequests(3), 0);
   EXPECT_FALSE(fs::exists(FileOf(3)));
   EXPECT_EQ(lines_.back(), "Przerwano dzia\xB3" "anie przez u\xBFytkownika.");
