@@ -12,7 +12,7 @@
 #include "jobs/Saverowclass.h"
 #include "device/Kolvarcopy.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
+#include "platform/WorkDir.h"
 
 namespace fs = std::filesystem;
 
@@ -495,7 +495,7 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
     // is missing takes the block as read, to be read again next time.
     if (blockSound || !fileThere) {
       std::string why;
-      if (!platform::ReplaceFileContents(path, data_.View(), &why)) {
+      if (!platform::ReplaceFile(path, data_.View(), &why)) {
         const std::string line = kNotSaved + name + kNotSavedTail;
         Log(line);
         Fail(kWriteFailed, line + " " + why);

@@ -36,7 +36,11 @@ class Program {
   // inChild runs in the child just before the program starts (its
   // environment, its user).
   Program(const std::vector<std::string>& params, const std::string& home,
-          const std::function<void()>& inChild = {}) {
+          const std::function<void()>& inChild)
+      : Program(params, home, {}, inChild) {}
+  // env: further NAME=value settings for the program.
+  Program(const std::vector<std::string>& params, const std::string& home,
+          const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {}) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -47,6 +51,7 @@ class Program {
       ::dup2(null, 1);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::setenv("ODCZYT_HOME", home.c_str(), 1);
+      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
       if (inChild) inChild();
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(ODCZYT_PROGRAM));
@@ -221,6 +226,24 @@ TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
   EXPECT_EQ(p.Stderr().find("okno g\xC5\x82\xC3\xB3wne: archiwum"), std::string::npos)
       << p.Stderr();
   EXPECT_FALSE(printer->InPassThrough());
+}
+
+// Started by hand with no update address, the program shows the welcome
+// window, makes no update request and shows the main window.
+TEST(Process, StartsThroughTheWelcomeWindowWithoutAnUpdateCheck) {
+  sim::TempWorkDir home;
+  ::unsetenv("ODCZYT_UPDATE_URL");
+  Program p({}, home.Path().string(),
+            {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
+  ASSERT_TRUE(p.WaitForText("odczyt.start: main window shown", 60000)) << p.Stderr();
+  const std::string& err = p.Stderr();
+  const std::size_t welcome = err.find("odczyt.start: welcome window shown");
+  const std::size_t skipped = err.find("odczyt.start: update: no address, no check");
+  ASSERT_NE(welcome, std::string::npos) << err;
+  ASSERT_NE(skipped, std::string::npos) << err;
+  EXPECT_LT(welcome, skipped);
+  EXPECT_LT(skipped, err.find("odczyt.start: main window shown"));
+  EXPECT_EQ(err.find("update: fetching"), std::string::npos) << err;
 }
 
 }  // namespace

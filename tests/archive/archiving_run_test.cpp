@@ -18,7 +18,6 @@
 #include "archive/Archdoingclass.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
