@@ -554,3 +554,21 @@ TEST(Process, SigtermMidRunLeavesNothingHalfWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive directory that cannot be made (a file stands at its path) ends
+// the run at once, saying so on stderr; the status is not success.
+TEST(Process, ArchiveDirectoryThatCannotBeMadeIsReported) {
+  ArchivingSetup s(false, 2);
+  std::filesystem::remove_all(s.archive);
+  std::ofstream(s.archive) << "not a folder";
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  EXPECT_EQ(p.WaitExit(240000), 1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana: Nie mo\xC5\xBCna utworzy\xC4\x87 katalogu archiwum"),
+            std::string::npos)
+      << p.Stderr();
+  EXPECT_EQ(s.blocksAsked.load(), 0);
+}
+
+}  // namespace
