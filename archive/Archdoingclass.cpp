@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "device/Frame.h"
 #include "device/Helpers.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
@@ -21,9 +22,8 @@ namespace {
 constexpr char kDle = 0x10;
 constexpr char kSub = 0x1A;
 
-// ESC "P&dBD" ESC "\": the printer's framed command that opens its journal
-// pass-through.
-constexpr char kPassThroughOn[] = "\x1BP&dBD\x1B\\";
+// The printer's framed command that opens its journal pass-through.
+constexpr std::string_view kPassThroughOn = "&d";
 constexpr int kPassThroughPolls = 60;
 
 // A first answer this short is asked for once more.
@@ -293,7 +293,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
 
 bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
   Log(std::string(kLogin) + portName_ + "> drukarki.");
-  iBuffer command(kPassThroughOn);
+  iBuffer command;
+  command.Append(std::string_view(frame::Build(kPassThroughOn)));
   link.Port().WriteRetry(command);
   Wait(500);
   for (int poll = 0; poll < kPassThroughPolls && !AbortRequested(); ++poll) {

@@ -3,6 +3,7 @@
 // the run asks the module for, and the lines it logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -81,7 +82,7 @@ class ArchivingRun : public ::testing::Test {
     config_ = config;
     module_ = std::make_shared<sim::JournalModel>(config_);
     std::shared_ptr<sim::DeviceModel> top = module_;
-    if (viaPrinter) top = std::make_shared<sim::PrinterModel>(module_);
+    if (viaPrinter) top = printer_ = std::make_shared<sim::PrinterModel>(module_);
     device_ = std::make_unique<sim::PtyDevice>(top, kCom);
     viaPrinter_ = viaPrinter;
   }
@@ -137,6 +138,7 @@ class ArchivingRun : public ::testing::Test {
   fs::path archive_ = work_.Path() / "archiwum";
   sim::JournalConfig config_;
   std::shared_ptr<sim::JournalModel> module_;
+  std::shared_ptr<sim::PrinterModel> printer_;
   std::unique_ptr<sim::PtyDevice> device_;
   bool viaPrinter_ = false;
   std::atomic<bool> abort_{false};
@@ -169,6 +171,10 @@ TEST_F(ArchivingRun, ThroughThePrinter) {
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
   EXPECT_TRUE(Logged("Logowanie do Kopii poprzez port <"));
   ExpectComplete();
+  // Into the pass-through with its framed command, and out again at the end.
+  const auto commands = printer_->Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "&d"), commands.end());
+  EXPECT_FALSE(printer_->InPassThrough());
 }
 
 TEST_F(ArchivingRun, CorruptFileIsReplacedAndLowerCaseNameIsFound) {
