@@ -572,3 +572,24 @@ TEST(Process, ArchiveDirectoryThatCannotBeMadeIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run that outlives its time limit (1 minute on the program's fast clock,
+// a few seconds here) is stopped: a status that is not success, the
+// watchdog's line, and every file written so far whole.
+TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
+  ArchivingSetup s(false, 60);
+  s.device->SetLineRate(115200);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), FastProgramClock);
+  const int status = p.WaitExit(120000);
+  EXPECT_NE(status, 0) << p.Stderr();
+  EXPECT_NE(status, -1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("up\xC5\x82yn\xC4\x85\xC5\x82 limit czasu"), std::string::npos) << p.Stderr();
+  const int files = ExpectOnlySoundFiles(s.archive, s.config, *s.module);
+  EXPECT_LT(files, static_cast<int>(s.config.files.size()));
+  EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
+            std::string::npos);
+}
+
+}  // namespace
