@@ -4,6 +4,7 @@
 #include "app/Inputparam.h"
 #include "app/Programstart.h"
 #include "app/Takro_main.h"
+#include "app/Textedge.h"
 #include "archive/Archdoingclass.h"
 
 namespace {
@@ -16,7 +17,7 @@ void ArchivingEnded(PrinterRDORepType* job) {
     ReportUnattendedResult(succeeded);
     // A stopped run is reported by whoever stopped it (signal, time limit).
     if (!succeeded && job->result != ArchDoingClass::kAborted)
-      WriteUnattendedLine("archiwizacja nieudana: " + LastArchivingOutcome().reason);
+      app::NoteLine("archiwizacja nieudana: " + LastArchivingOutcome().reason);
   }
   if (ArchiveDirectoryLoader) ArchiveDirectoryLoader(job);
 }

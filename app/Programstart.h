@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 struct PrinterRDORepType;
 
@@ -23,10 +22,6 @@ bool AllFormsCreated();
 // run counts as failed.
 void ReportUnattendedResult(bool succeeded);
 bool UnattendedWorkSucceeded();
-
-// Writes one line "odczyt: <text>" on stderr (text in Windows-1250; line
-// breaks become blanks). For unattended runs.
-void WriteUnattendedLine(const std::string& text);
 
 // The archive window's directory loader, run (on the archiving thread) when
 // an archiving run ends; empty while there is no archive window to load.

@@ -7,12 +7,13 @@
 #include <mutex>
 #include <system_error>
 
+#include "device/Frame.h"
 #include "device/Helpers.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
 #include "device/Kolvarcopy.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
+#include "platform/WorkDir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +22,8 @@ namespace {
 constexpr char kDle = 0x10;
 constexpr char kSub = 0x1A;
 
-// ESC "P&dBD" ESC "\": the printer's framed command that opens its journal
-// pass-through.
-constexpr char kPassThroughOn[] = "\x1BP&dBD\x1B\\";
+// The printer's framed command that opens its journal pass-through.
+constexpr std::string_view kPassThroughOn = "&d";
 constexpr int kPassThroughPolls = 60;
 
 // A first answer this short is asked for once more.
@@ -225,6 +225,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   directoryLines_.Clear();
   diskFiles_.Clear();
 
+  // Every wait of the module steps ends as soon as the run is asked to stop.
+  platform::AbortScope stopWaits(request.abort);
   KolvarCopyClass link(portName_);
   if (request.speed > 0) {
     link.Close();
@@ -277,6 +279,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   } else {
     Log(kEndWithError + reason_);
   }
+  // The printer leaves its pass-through even when the run was stopped.
+  platform::AbortScope cleanUp(nullptr);
   if (request.viaPrinter && link.Port().IsOpen()) {
     iBuffer leave(kSub);
     link.Port().Write(leave);
@@ -289,7 +293,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
 
 bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
   Log(std::string(kLogin) + portName_ + "> drukarki.");
-  iBuffer command(kPassThroughOn);
+  iBuffer command;
+  command.Append(std::string_view(frame::Build(kPassThroughOn)));
   link.Port().WriteRetry(command);
   Wait(500);
   for (int poll = 0; poll < kPassThroughPolls && !AbortRequested(); ++poll) {
@@ -478,6 +483,7 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       if (Sound(checker_.Block())) return true;
     }
     if (!ReadBlock(link, entry.fileNumber)) {
+      if (AbortRequested()) return false;  // cut short by the stop: nothing written
       Log("Plik: " + archiveDirectory_ + name + kReadFailed);
       if (deviceLost_) return false;
       Drain(link);
@@ -490,7 +496,7 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
     // is missing takes the block as read, to be read again next time.
     if (blockSound || !fileThere) {
       std::string why;
-      if (!platform::ReplaceFileContents(path, data_.View(), &why)) {
+      if (!platform::ReplaceFile(path, data_.View(), &why)) {
         const std::string line = kNotSaved + name + kNotSavedTail;
         Log(line);
         Fail(kWriteFailed, line + " " + why);

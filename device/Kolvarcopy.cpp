@@ -162,8 +162,9 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
       wait = 500;
       continue;
     }
-    // A device that has gone sends nothing more: no use waiting for it.
-    if (port_.Hungup()) break;
+    // A device that has gone sends nothing more, and a run asked to stop
+    // waits no longer.
+    if (port_.Hungup() || Clock::Aborted()) break;
     // Up to 20 ms for the next bytes; the wait runs down only while none come.
     if (port_.WaitReadable(20)) continue;
     wait -= 20;

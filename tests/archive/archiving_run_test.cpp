@@ -3,6 +3,7 @@
 // the run asks the module for, and the lines it logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +19,6 @@
 #include "archive/Archdoingclass.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -82,7 +82,7 @@ class ArchivingRun : public ::testing::Test {
     config_ = config;
     module_ = std::make_shared<sim::JournalModel>(config_);
     std::shared_ptr<sim::DeviceModel> top = module_;
-    if (viaPrinter) top = std::make_shared<sim::PrinterModel>(module_);
+    if (viaPrinter) top = printer_ = std::make_shared<sim::PrinterModel>(module_);
     device_ = std::make_unique<sim::PtyDevice>(top, kCom);
     viaPrinter_ = viaPrinter;
   }
@@ -138,6 +138,7 @@ class ArchivingRun : public ::testing::Test {
   fs::path archive_ = work_.Path() / "archiwum";
   sim::JournalConfig config_;
   std::shared_ptr<sim::JournalModel> module_;
+  std::shared_ptr<sim::PrinterModel> printer_;
   std::unique_ptr<sim::PtyDevice> device_;
   bool viaPrinter_ = false;
   std::atomic<bool> abort_{false};
@@ -170,6 +171,10 @@ TEST_F(ArchivingRun, ThroughThePrinter) {
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
   EXPECT_TRUE(Logged("Logowanie do Kopii poprzez port <"));
   ExpectComplete();
+  // Into the pass-through with its framed command, and out again at the end.
+  const auto commands = printer_->Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "&d"), commands.end());
+  EXPECT_FALSE(printer_->InPassThrough());
 }
 
 TEST_F(ArchivingRun, CorruptFileIsReplacedAndLowerCaseNameIsFound) {
@@ -238,15 +243,25 @@ TEST_F(ArchivingRun, LostLinkWhileReplacingLeavesTheOldFile) {
   ExpectOnlyArchiveFiles();
 }
 
-TEST_F(ArchivingRun, AbortDuringABlockReadStopsAfterThatFile) {
+TEST_F(ArchivingRun, AbortDuringABlockReadStopsCleanly) {
   auto config = SoundJournal(6);
-  config.jobAnswer = [this](const sim::JobCommand& c) -> std::optional<std::string> {
-    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "2") abort_ = true;
+  // The module starts block 2 and then takes its time with the rest.
+  auto abortedAt = std::make_shared<std::atomic<std::int64_t>>(0);
+  config.jobAnswer = [this, abortedAt](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "2") {
+      abortedAt->store(platform::Clock::MonotonicMs());
+      abort_ = true;
+    }
     return std::nullopt;
   };
+  config.pieceBytes = 16;
+  config.pauseMs = 400;
   Start(config);
   EXPECT_EQ(RunOnce(), ArchDoingClass::kAborted);
-  EXPECT_EQ(ReadAll(FileOf(2)), module_->BlockReply(2));
+  // The block would take many seconds more.
+  EXPECT_LT(platform::Clock::MonotonicMs() - abortedAt->load(), 3000);
+  EXPECT_FALSE(fs::exists(FileOf(2)));
+  EXPECT_EQ(ReadAll(FileOf(1)), module_->BlockReply(1));
   EXPECT_EQ(BlockRequests(3), 0);
   EXPECT_FALSE(fs::exists(FileOf(3)));
   EXPECT_EQ(lines_.back(), "Przerwano dzia\xB3" "anie przez u\xBFytkownika.");
