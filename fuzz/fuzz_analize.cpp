@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   analize->SetSource((pick & 1) ? &list : &out, (pick & 1) ? nullptr : store.get(), &job, nullptr);
   const int result = analize->BuildPeriodReport();
   if (result == 0 || result > 1) std::abort();
-  if (analize->RecordCount() < 0 || analize->RecordCount() > AnalizeClass::kMaxRecords) std::abort();
+  if (analize->RecordCount() < 0 || analize->RecordCount() > AnalizeClass::kMaxRecords)
+    std::abort();
   if (analize->MessageCount() > AnalizeClass::kMaxMessages) std::abort();
   // The closing reader over the same bytes as raw text.
   store->RawText().Clear();

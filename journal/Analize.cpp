@@ -13,27 +13,39 @@
 namespace {
 
 // Keywords as printed (Windows-1250).
-constexpr const char kTotalTax[] = "\xA3\xA5" "CZNA KWOTA PTU";       // ŁĄCZNA KWOTA PTU
-constexpr const char kTotalTaxShort[] = "\xA3\xA5" "CZNA KWOTA";      // ŁĄCZNA KWOTA
-constexpr const char kTotalPrefix[] = "\xA3\xA5" "CZNA";              // ŁĄCZNA
-constexpr const char kTotalDue[] = "\xA3\xA5" "CZNA NALE\xAFNO\x8C\xC6";  // ŁĄCZNA NALEŻNOŚĆ
-constexpr const char kRunningEnd[] = "NALE\xAFNO\x8C" "CI";           // NALEŻNOŚCI
-constexpr const char kRunningDue[] = "SUMA NALE\xAFNO\x8C" "CI";      // SUMA NALEŻNOŚCI
-constexpr const char kReceipts[] = "ILO\x8C\xC6 PARAGON\xD3W";        // ILOŚĆ PARAGONÓW
-constexpr const char kInvoices[] = "ILO\x8C\xC6 FAKTUR";              // ILOŚĆ FAKTUR
-constexpr const char kPositions[] = "ILO\x8C\xC6 POZYCJI";            // ILOŚĆ POZYCJI
-constexpr const char kClosingKey[] = "ZAMKNI\xCA" "CIA";              // ZAMKNIĘCIA
-constexpr const char kCopyClosed[] = "Kopia zamkni\xEAta";            // Kopia zamknięta
-
+constexpr const char kTotalTax[] =
+    "\xA3\xA5"
+    "CZNA KWOTA PTU";  // ŁĄCZNA KWOTA PTU
+constexpr const char kTotalTaxShort[] =
+    "\xA3\xA5"
+    "CZNA KWOTA";  // ŁĄCZNA KWOTA
+constexpr const char kTotalPrefix[] =
+    "\xA3\xA5"
+    "CZNA";  // ŁĄCZNA
+constexpr const char kTotalDue[] =
+    "\xA3\xA5"
+    "CZNA NALE\xAFNO\x8C\xC6";  // ŁĄCZNA NALEŻNOŚĆ
+constexpr const char kRunningEnd[] =
+    "NALE\xAFNO\x8C"
+    "CI";  // NALEŻNOŚCI
+constexpr const char kRunningDue[] =
+    "SUMA NALE\xAFNO\x8C"
+    "CI";                                                       // SUMA NALEŻNOŚCI
+constexpr const char kReceipts[] = "ILO\x8C\xC6 PARAGON\xD3W";  // ILOŚĆ PARAGONÓW
+constexpr const char kInvoices[] = "ILO\x8C\xC6 FAKTUR";        // ILOŚĆ FAKTUR
+constexpr const char kPositions[] = "ILO\x8C\xC6 POZYCJI";      // ILOŚĆ POZYCJI
+constexpr const char kClosingKey[] =
+    "ZAMKNI\xCA"
+    "CIA";                                                  // ZAMKNIĘCIA
+constexpr const char kCopyClosed[] = "Kopia zamkni\xEAta";  // Kopia zamknięta
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 std::int32_t ToInt32(std::int64_t v) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::uint16_t ToU16(std::int64_t v) {
@@ -60,7 +72,8 @@ AnalizeClass& GlobalAnalize() {
   return analize;
 }
 
-AnalizeClass::AnalizeClass() : records_(std::make_unique<std::array<DailyReportRecord, kMaxRecords>>()) {
+AnalizeClass::AnalizeClass()
+    : records_(std::make_unique<std::array<DailyReportRecord, kMaxRecords>>()), job_(&ownJob_) {
   std::memset(records_->data(), 0, sizeof(DailyReportRecord) * kMaxRecords);
   std::memset(&current_, 0, sizeof current_);
 }
@@ -479,7 +492,8 @@ bool AnalizeClass::ParseDailyReport() {
   TextAfter(current_.signature, 50, "");
   TextAfter(current_.lineAfterSignature, 50, "");
   current_.verificationState = 0;
-  job_->dailyReportTitle = job_->lastDailyReportKind > 1 ? "RAPORT DOBOWY" : "RAPORT FISKALNY DOBOWY";
+  job_->dailyReportTitle =
+      job_->lastDailyReportKind > 1 ? "RAPORT DOBOWY" : "RAPORT FISKALNY DOBOWY";
   return RewindToNextHeader();
 }
 

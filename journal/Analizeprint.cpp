@@ -1,9 +1,9 @@
 // AnalizeClass: loading every daily report of the source and printing the
 // period report over a date range.
 #include <algorithm>
-#include <cstring>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "device/Charbuf.h"
 #include "device/Formprint.h"
@@ -14,12 +14,18 @@
 namespace {
 
 constexpr const char kLetters[] = "ABCDEFG";
-constexpr const char kTotalTax[] = "\xA3\xA5" "CZNA KWOTA PTU";           // ŁĄCZNA KWOTA PTU
-constexpr const char kTotalDue[] = "\xA3\xA5" "CZNA NALE\xAFNO\x8C\xC6";  // ŁĄCZNA NALEŻNOŚĆ
-constexpr const char kRunningDue[] = "SUMA NALE\xAFNO\x8C" "CI";          // SUMA NALEŻNOŚCI
-constexpr const char kReceipts[] = "ILO\x8C\xC6 PARAGON\xD3W";            // ILOŚĆ PARAGONÓW
-constexpr const char kInvoices[] = "ILO\x8C\xC6 FAKTUR";                  // ILOŚĆ FAKTUR
-constexpr const char kPositions[] = "ILO\x8C\xC6 POZYCJI";                // ILOŚĆ POZYCJI
+constexpr const char kTotalTax[] =
+    "\xA3\xA5"
+    "CZNA KWOTA PTU";  // ŁĄCZNA KWOTA PTU
+constexpr const char kTotalDue[] =
+    "\xA3\xA5"
+    "CZNA NALE\xAFNO\x8C\xC6";  // ŁĄCZNA NALEŻNOŚĆ
+constexpr const char kRunningDue[] =
+    "SUMA NALE\xAFNO\x8C"
+    "CI";                                                       // SUMA NALEŻNOŚCI
+constexpr const char kReceipts[] = "ILO\x8C\xC6 PARAGON\xD3W";  // ILOŚĆ PARAGONÓW
+constexpr const char kInvoices[] = "ILO\x8C\xC6 FAKTUR";        // ILOŚĆ FAKTUR
+constexpr const char kPositions[] = "ILO\x8C\xC6 POZYCJI";      // ILOŚĆ POZYCJI
 
 constexpr const char16_t kSkipped[] = u"Pomini\u0119to Raport.";
 constexpr const char16_t kReplaced[] = u"Zast\u0105piono Raport.";
@@ -141,8 +147,7 @@ int AnalizeClass::BuildPeriodReport() {
     const int added = AddRecord(current_);
     if (added < 0) return added;
     if (added == 3) StoreMessage(current_.reportNumber, current_.printoutNumber, kSkipped);
-    if (added == 4)
-      StoreMessage(current_.reportNumber, current_.printoutNumber, kReplaced);
+    if (added == 4) StoreMessage(current_.reportNumber, current_.printoutNumber, kReplaced);
   }
 
   if (!job_->buildPeriodReport) {
@@ -197,8 +202,8 @@ int AnalizeClass::LastRecordTo() {
 
 int AnalizeClass::EndOfCurrencyRun(int first) const {
   int j = first;
-  while (j + 1 < recordCount_ &&
-         std::strncmp(Record(j + 1).currency, Record(first).currency, sizeof Record(first).currency) == 0)
+  while (j + 1 < recordCount_ && std::strncmp(Record(j + 1).currency, Record(first).currency,
+                                              sizeof Record(first).currency) == 0)
     ++j;
   return j;
 }
@@ -281,12 +286,19 @@ void AnalizeClass::PrintRange(int first, int end) {
               Printf("%02d:%02d:%02d", now.hour, now.minute, now.second).c_str());
     if (job_->closingSignature.size() > 1) {
       const auto& c = job_->closingDateTime;
-      OutputLine("DATA I GODZINA PRZEJ\x8C" "CIA W STAN");
+      OutputLine(
+          "DATA I GODZINA PRZEJ\x8C"
+          "CIA W STAN");
       Justified("TYLKO DO ODCZYTU:",
                 Printf("%04d-%02d-%02d %02d:%02d", c[0], c[1], c[2], c[3], c[4]).c_str());
-      OutputLine("SYGNATURA ZAMKNI\xCA" "CIA KOPII:");
+      OutputLine(
+          "SYGNATURA ZAMKNI\xCA"
+          "CIA KOPII:");
       OutputLine(job_->closingSignature.c_str());
-      Justified("ZAMKNI\xCA" "CIE KOPII ELEKTRONICZ. NR:", job_->copyNumber.c_str());
+      Justified(
+          "ZAMKNI\xCA"
+          "CIE KOPII ELEKTRONICZ. NR:",
+          job_->copyNumber.c_str());
     }
     Centred("FISKALNY");
     Centred("RAPORT OKRESOWY");
@@ -296,7 +308,8 @@ void AnalizeClass::PrintRange(int first, int end) {
     const std::string to = FormatDate(l.dateTime);
     OutputLine(("Za okres od: " + from + " do: " + to).c_str());
     OutputLine(Printf("Nr. raportu od: %04d do: %04d", f.reportNumber, l.reportNumber).c_str());
-    Justified("WALUTA EWIDENCYJNA", std::string(f.currency, strnlen(f.currency, sizeof f.currency)).c_str());
+    Justified("WALUTA EWIDENCYJNA",
+              std::string(f.currency, strnlen(f.currency, sizeof f.currency)).c_str());
     EmitSeparator();
 
     // The daily details go only to the file when there is one.
@@ -307,14 +320,18 @@ void AnalizeClass::PrintRange(int first, int end) {
 
     // The period part from the sums.
     const DailyReportRecord& s = current_;
-    Centred("\xA3\xA5" "CZNY");
+    Centred(
+        "\xA3\xA5"
+        "CZNY");
     PrintPeriodHeader(f, l);
     for (int k = 0; k < 7; ++k)
-      if (s.sales[k] > 0) LabelAmount(Printf("SPRZED. OPODATK. PTU %c", kLetters[k]).c_str(), s.sales[k]);
+      if (s.sales[k] > 0)
+        LabelAmount(Printf("SPRZED. OPODATK. PTU %c", kLetters[k]).c_str(), s.sales[k]);
     if (invoicesPresent_)
       for (int k = 0; k < 7; ++k)
         if (s.sales[kFvOffset + k] > 0)
-          LabelAmount(Printf("SPRZED. OPODATK. PTU %cFV", kLetters[k]).c_str(), s.sales[kFvOffset + k]);
+          LabelAmount(Printf("SPRZED. OPODATK. PTU %cFV", kLetters[k]).c_str(),
+                      s.sales[kFvOffset + k]);
     LabelAmount(exemptLabel_.Data(), s.sales[kExemptSlot]);
     if (invoicesPresent_)
       LabelAmount((std::string(exemptLabel_.Data()) + "FV").c_str(), s.sales[kExemptFvSlot]);
@@ -366,7 +383,9 @@ void AnalizeClass::PrintDailyRecord(int index, int previous) {
     OutputLine(FormatDate(r.dateTime));
     PrintRates(r);
   }
-  if (r.copyOpened) OutputLine(std::string(r.copyOpeningText, strnlen(r.copyOpeningText, sizeof r.copyOpeningText)).c_str());
+  if (r.copyOpened)
+    OutputLine(std::string(r.copyOpeningText, strnlen(r.copyOpeningText, sizeof r.copyOpeningText))
+                   .c_str());
   const std::string date = FormatDate(r.dateTime);
   Justified(date.c_str(), Printf("%04d", r.reportNumber).c_str());
   PrintSales(r);
@@ -385,7 +404,9 @@ void AnalizeClass::PrintDailyRecord(int index, int previous) {
   if (r.verificationState == 1)
     OutputLine("WERYFIKACJA KOPII ELEKTRONICZ.: POPRAWNA");
   else if (r.verificationState == -1)
-    OutputLine("WERYFIKACJA KOPII ELEKTRONICZ.:     B\xA3\xA5" "D");
+    OutputLine(
+        "WERYFIKACJA KOPII ELEKTRONICZ.:     B\xA3\xA5"
+        "D");
   else
     OutputLine("WERYFIKACJA KOPII ELEKTRONICZ.:     BRAK");
   EmitSeparator();
@@ -408,15 +429,18 @@ void AnalizeClass::PrintSales(const DailyReportRecord& r) {
       const std::int64_t amount = r.sales[part * kFvOffset + l];
       if (r.rates[l] == kRateExempt) continue;
       if (amount <= 0 && r.rates[l] == kRateAbsent) continue;
-      LabelAmount(Printf(part ? "SPRZED. OPODATK. PTU %cFV" : "SPRZED. OPODATK. PTU %c", kLetters[l]).c_str(),
-                  amount);
+      LabelAmount(
+          Printf(part ? "SPRZED. OPODATK. PTU %cFV" : "SPRZED. OPODATK. PTU %c", kLetters[l])
+              .c_str(),
+          amount);
     }
   }
   for (int l = 0; l < 7; ++l) {
     if (r.rates[l] != kRateExempt) continue;
     LabelAmount(Printf("SPRZEDA\xAF ZWOLN.  PTU %c", kLetters[l]).c_str(), r.sales[kExemptSlot]);
     if (invoicesPresent_)
-      LabelAmount(Printf("SPRZEDA\xAF ZWOLN.  PTU %cFV", kLetters[l]).c_str(), r.sales[kExemptFvSlot]);
+      LabelAmount(Printf("SPRZEDA\xAF ZWOLN.  PTU %cFV", kLetters[l]).c_str(),
+                  r.sales[kExemptFvSlot]);
   }
 }
 
@@ -458,7 +482,8 @@ void AnalizeClass::PrintGoodsBaseChanges(const DailyReportRecord& r) {
 void AnalizeClass::PrintReceiptCounters(const DailyReportRecord& r) {
   Justified(kReceipts, Printf("%06lld", static_cast<long long>(r.receipts)).c_str());
   if (r.cancelledReceipts > 0) {
-    Justified("ANULOWANE PARAGONY", Printf("%06lld", static_cast<long long>(r.cancelledReceipts)).c_str());
+    Justified("ANULOWANE PARAGONY",
+              Printf("%06lld", static_cast<long long>(r.cancelledReceipts)).c_str());
     LabelAmount("KW.ANUL. PARAGON\xD3W", r.cancelledAmount);
   }
 }
@@ -481,14 +506,17 @@ void AnalizeClass::PrintHeaderLines(const DailyReportRecord& r) {
   for (int i = 0; i < n; ++i) Centred(r.headerLines[i]);
 }
 
-void AnalizeClass::PrintPeriodHeader(const DailyReportRecord& first, const DailyReportRecord& last) {
+void AnalizeClass::PrintPeriodHeader(const DailyReportRecord& first,
+                                     const DailyReportRecord& last) {
   Centred("RAPORT OKRESOWY");
   const std::string from = FormatDate(first.dateTime);
   const std::string to = FormatDate(last.dateTime);
   OutputLine(("Za okres od: " + from + " do: " + to).c_str());
   EmitSeparator();
-  OutputLine(Printf("Nr. raportu od: %04d do: %04d", first.reportNumber, last.reportNumber).c_str());
-  Justified("WALUTA EWIDENCYJNA", std::string(first.currency, strnlen(first.currency, sizeof first.currency)).c_str());
+  OutputLine(
+      Printf("Nr. raportu od: %04d do: %04d", first.reportNumber, last.reportNumber).c_str());
+  Justified("WALUTA EWIDENCYJNA",
+            std::string(first.currency, strnlen(first.currency, sizeof first.currency)).c_str());
   OutputLine("");
   OutputLine("");
 }

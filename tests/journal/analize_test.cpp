@@ -1,6 +1,8 @@
 // The period report from printed daily reports: loading generated years of
 // daily reports into records, the sums over a date range, the printed report
 // on every output path, and the closing data of a closed copy.
+#include "journal/Analize.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "device/Charbuf.h"
 #include "device/Formprint.h"
-#include "journal/Analize.h"
 #include "platform/UiBridge.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/ReportLines.h"
@@ -57,9 +58,10 @@ std::string Expected(const fixtures::GeneratedDay& d) {
   for (auto v : tax) s += " " + std::to_string(v);
   s += " totals " + std::to_string(t.totalTax) + " " + std::to_string(t.totalDue) + " " +
        std::to_string(t.runningDue);
-  s += " counts " + std::to_string(t.receipts) + " " + std::to_string(d.withInvoices ? t.invoices : 0) +
-       " " + std::to_string(t.cancelled) + " " + std::to_string(t.cancelledAmount) + " " +
-       std::to_string(t.goodsChanges) + " " + std::to_string(t.positions);
+  s += " counts " + std::to_string(t.receipts) + " " +
+       std::to_string(d.withInvoices ? t.invoices : 0) + " " + std::to_string(t.cancelled) + " " +
+       std::to_string(t.cancelledAmount) + " " + std::to_string(t.goodsChanges) + " " +
+       std::to_string(t.positions);
   s += " " + d.currency + " " + d.signature;
   return s;
 }
@@ -150,7 +152,7 @@ TEST_F(AnalizeTest, AYearOfDailyReportsLoadsOneRecordPerReport) {
   const auto& j = Year();
   ASSERT_EQ(Load(JournalReportLines(j)), 1);
   EXPECT_EQ(a->MessageCount(), 0) << std::string(a->FormatLoadMessages().begin(),
-                                                  a->FormatLoadMessages().end());
+                                                 a->FormatLoadMessages().end());
   ASSERT_EQ(a->RecordCount(), 365);
   for (int i = 0; i < 365; ++i)
     ASSERT_EQ(Loaded(a->Record(i)), Expected(j.days[static_cast<std::size_t>(i)])) << "day " << i;
@@ -218,18 +220,24 @@ TEST_F(AnalizeTest, PeriodSumsEqualTheGeneratorsSumsPerCurrencyRun) {
     EXPECT_EQ(s.cancelledReceipts, t.cancelled);
     EXPECT_EQ(s.cancelledAmount, t.cancelledAmount);
     if (c.first != c.last) {
-      EXPECT_EQ(s.runningDue, t.runningDue - j.days[static_cast<std::size_t>(lastRun)].tally.runningDue);
+      EXPECT_EQ(s.runningDue,
+                t.runningDue - j.days[static_cast<std::size_t>(lastRun)].tally.runningDue);
     }
     std::size_t at = 0;
     for (std::size_t k = 0; k < c.runs.size(); ++k) {
       const int runLast = k + 1 < c.runs.size() ? c.runs[k + 1] - 1 : c.last;
       const fixtures::DayTally rt = fixtures::SumTallies(j, c.runs[k], runLast);
-      at = static_cast<std::size_t>(
-          std::find(list.lines.begin() + static_cast<long>(at), list.lines.end(),
-                    std::string(17, ' ') + "\xA3\xA5" "CZNY") - list.lines.begin());
+      at = static_cast<std::size_t>(std::find(list.lines.begin() + static_cast<long>(at),
+                                              list.lines.end(),
+                                              std::string(17, ' ') + "\xA3\xA5"
+                                                                     "CZNY") -
+                                    list.lines.begin());
       ASSERT_LT(at, list.lines.size());
       EXPECT_EQ(PrintedAmount("SPRZED. OPODATK. PTU A", at), Cp1250Amount(rt.sales[0]));
-      EXPECT_EQ(PrintedAmount("\xA3\xA5" "CZNA NALE\xAFNO\x8C\xC6", at), Cp1250Amount(rt.totalDue));
+      EXPECT_EQ(PrintedAmount("\xA3\xA5"
+                              "CZNA NALE\xAFNO\x8C\xC6",
+                              at),
+                Cp1250Amount(rt.totalDue));
       char range[64];
       std::snprintf(range, sizeof range, "Nr. raportu od: %04d do: %04d",
                     j.days[static_cast<std::size_t>(c.runs[k])].reportNumber,
@@ -280,7 +288,8 @@ TEST_F(AnalizeTest, ExemptLettersNameTheExemptSum) {
 }
 
 // Replaces the first line starting with `prefix` in the report of `day`.
-void ReplaceLine(std::vector<std::string>& lines, const std::string& prefix, const std::string& with) {
+void ReplaceLine(std::vector<std::string>& lines, const std::string& prefix,
+                 const std::string& with) {
   for (auto& l : lines)
     if (l.rfind(prefix, 0) == 0) {
       l = with;
@@ -296,8 +305,11 @@ TEST_F(AnalizeTest, RepeatedReportsAreSkippedOrReplacedWithANote) {
   const auto j = fixtures::GenerateJournal(o);
   const std::vector<std::string> second = ReportLines(j.days[1]);
   std::vector<std::string> higher = second;
-  ReplaceLine(higher, "\xA3\xA5" "CZNA KWOTA PTU",
-              "\xA3\xA5" "CZNA KWOTA PTU              99 999,99");
+  ReplaceLine(higher,
+              "\xA3\xA5"
+              "CZNA KWOTA PTU",
+              "\xA3\xA5"
+              "CZNA KWOTA PTU              99 999,99");
   std::vector<std::string> lines = JournalReportLines(j);
   std::vector<std::string> twice = lines;
   twice.insert(twice.end(), second.begin(), second.end());
@@ -337,7 +349,10 @@ TEST_F(AnalizeTest, UnreadableReportsAreNotedAndTheSixthEndsTheLoad) {
       // Days 1, 3, 5.. lose their total due.
       if (d % 2 == 1 && static_cast<int>(d / 2) < c.damaged)
         r.erase(std::find_if(r.begin(), r.end(), [](const std::string& l) {
-          return l.rfind("\xA3\xA5" "CZNA NALE", 0) == 0;
+          return l.rfind(
+                     "\xA3\xA5"
+                     "CZNA NALE",
+                     0) == 0;
         }));
       lines.insert(lines.end(), r.begin(), r.end());
     }
@@ -380,7 +395,10 @@ TEST_F(AnalizeTest, ImpossibleDatesAndCutReportsAreUnreadable) {
           if (l.rfind(c.from, 0) == 0) l = c.to + l.substr(c.from.size());
       if (d == 1 && c.cut) {
         auto due = std::find_if(r.begin(), r.end(), [](const std::string& l) {
-          return l.rfind("\xA3\xA5" "CZNA NALE", 0) == 0;
+          return l.rfind(
+                     "\xA3\xA5"
+                     "CZNA NALE",
+                     0) == 0;
         });
         r.erase(due + 1, r.end());
         r.push_back("Zmiana stawek PTU");
@@ -476,7 +494,9 @@ class FakeWindow : public platform::UiWindow {
 
 TEST_F(AnalizeTest, ClosingDataOfAClosedCopyComesFromTheRawText) {
   const std::string sig = "0123456789ABCDEF0123456789ABCDEF01234567";
-  const std::string key = "DATA I CZAS ZAMKNI\xCA" "CIA:";
+  const std::string key =
+      "DATA I CZAS ZAMKNI\xCA"
+      "CIA:";
   struct Case {
     const char* name;
     std::string raw;
@@ -485,7 +505,12 @@ TEST_F(AnalizeTest, ClosingDataOfAClosedCopyComesFromTheRawText) {
     std::string signature;
     bool shown;
   } cases[] = {
-      {"two-digit year", key + " 26-01-05 14:30\r\n" + sig + "\r\n", 1, {2026, 1, 5, 14, 30}, sig, true},
+      {"two-digit year",
+       key + " 26-01-05 14:30\r\n" + sig + "\r\n",
+       1,
+       {2026, 1, 5, 14, 30},
+       sig,
+       true},
       {"four-digit year", key + "2026-11-05, 21:05 " + sig, 1, {2026, 11, 5, 21, 5}, sig, true},
       {"text ends early", key + "26-1-5 7:0 0123", 1, {2026, 1, 5, 7, 0}, "0123", true},
       {"no raw text flag", key + " 26-01-05 14:30 " + sig, 0, {}, "old", false},
@@ -542,15 +567,18 @@ TEST_F(AnalizeTest, EveryOutputPathWorksWithTheOthersMissing) {
   job.outputName = "with-sink.txt";
   RecordingSink stepped;
   ASSERT_EQ(Load(lines, true, &stepped, false), 1);
-  const auto file = withoutClock(analizetest::SplitLines(journaltest::ReadFile(Path("out/with-sink.txt"))));
+  const auto file =
+      withoutClock(analizetest::SplitLines(journaltest::ReadFile(Path("out/with-sink.txt"))));
   EXPECT_EQ(file, whole);
   EXPECT_GT(stepped.steps, 4 * 20);
-  EXPECT_EQ(static_cast<int>(stepped.rows.size()) + stepped.steps, static_cast<int>(whole.size()) + 1);
+  EXPECT_EQ(static_cast<int>(stepped.rows.size()) + stepped.steps,
+            static_cast<int>(whole.size()) + 1);
 
   // Neither list nor sink: the file alone.
   job.outputName = "alone.txt";
   ASSERT_EQ(Load(lines, true, nullptr, false), 1);
-  EXPECT_EQ(withoutClock(analizetest::SplitLines(journaltest::ReadFile(Path("out/alone.txt")))), whole);
+  EXPECT_EQ(withoutClock(analizetest::SplitLines(journaltest::ReadFile(Path("out/alone.txt")))),
+            whole);
 
   // Nothing at all.
   job.toFile = false;
