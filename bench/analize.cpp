@@ -1,6 +1,6 @@
 // The period report from printed daily reports over a year: 365 generated
-// daily reports (both rate-table orders, invoices, a rate and a currency
-// change) in the line store, loaded into records and printed.
+// daily reports (analizetest::YearOptions) in the line store, loaded into
+// records and printed.
 //   BM_LoadYear: the load alone.
 //   BM_LoadAndPrintYear: the load and the whole report to a list.
 //   BM_LoadAndPrintYearToFile: the load and the report to a file, the daily
@@ -22,15 +22,8 @@ namespace {
 
 struct Year {
   Year() {
-    fixtures::JournalOptions o;
-    o.days = 365;
-    o.seed = 3;
-    o.invoiceEvery = 3;
-    o.ratesFirstEvery = 2;
-    o.ramResetDay = 40;
-    o.rateChangeDay = 120;
-    o.currencyChangeDay = 250;
-    for (const auto& line : analizetest::JournalReportLines(fixtures::GenerateJournal(o)))
+    for (const auto& line :
+         analizetest::JournalReportLines(fixtures::GenerateJournal(analizetest::YearOptions())))
       store->AddLine(line);
   }
   sim::TempWorkDir dir;

@@ -7,33 +7,14 @@
 #include <limits>
 
 #include "device/Charbuf.h"
+#include "journal/Analizekeys.h"
 #include "journal/Journaltext.h"
 #include "platform/UiBridge.h"
 
 namespace {
 
-// Keywords as printed (Windows-1250).
-constexpr const char kTotalTax[] =
-    "\xA3\xA5"
-    "CZNA KWOTA PTU";  // ŁĄCZNA KWOTA PTU
-constexpr const char kTotalTaxShort[] =
-    "\xA3\xA5"
-    "CZNA KWOTA";  // ŁĄCZNA KWOTA
-constexpr const char kTotalPrefix[] =
-    "\xA3\xA5"
-    "CZNA";  // ŁĄCZNA
-constexpr const char kTotalDue[] =
-    "\xA3\xA5"
-    "CZNA NALE\xAFNO\x8C\xC6";  // ŁĄCZNA NALEŻNOŚĆ
-constexpr const char kRunningEnd[] =
-    "NALE\xAFNO\x8C"
-    "CI";  // NALEŻNOŚCI
-constexpr const char kRunningDue[] =
-    "SUMA NALE\xAFNO\x8C"
-    "CI";                                                       // SUMA NALEŻNOŚCI
-constexpr const char kReceipts[] = "ILO\x8C\xC6 PARAGON\xD3W";  // ILOŚĆ PARAGONÓW
-constexpr const char kInvoices[] = "ILO\x8C\xC6 FAKTUR";        // ILOŚĆ FAKTUR
-constexpr const char kPositions[] = "ILO\x8C\xC6 POZYCJI";      // ILOŚĆ POZYCJI
+using namespace analizekeys;
+
 constexpr const char kClosingKey[] =
     "ZAMKNI\xCA"
     "CIA";                                                  // ZAMKNIĘCIA
@@ -243,73 +224,61 @@ bool AnalizeClass::ParseRates() {
 }
 
 bool AnalizeClass::ParseRateTable(std::int64_t* amounts, const char* endKey) {
-  static const char kLetters[] = "ABCDEFG";
+  // The keys in the order they are tried, each with one or two blanks before
+  // the letter: per-rate amounts, invoice amounts, exempt sums by letter.
+  enum Kind { kRate, kInvoiceRate, kExempt, kExemptFv };
+  struct Key {
+    const char* one;
+    const char* two;
+    int firstLetter;
+    Kind kind;
+  };
+  static const Key kKeys[] = {
+      {"PTU %c", "PTU  %c", 0, kRate},
+      {"PTU %cFV", "PTU  %cFV", 0, kInvoiceRate},
+      {"ZWOLN. %c", "ZWOLN.  %c", 0, kExempt},
+      {"ZWOLN. %cFV", "ZWOLN.  %cFV", 3, kExemptFv},
+  };
   bool consumedAny = false;
   bool consumed = true;
   while (consumed && !Has(endKey)) {
     consumed = false;
     const bool exempt = Has("ZWOLN");
-    std::int64_t v = 0;
-    char key[16];
-    // Per-rate amounts A..G (one or two blanks before the letter); an exempt
-    // line goes to the exempt sum.
-    for (int l = 0; l < 7 && !consumed; ++l) {
-      std::snprintf(key, sizeof key, "PTU %c", kLetters[l]);
-      bool hit = AmountAfter(key, &v);
-      if (!hit) {
-        std::snprintf(key, sizeof key, "PTU  %c", kLetters[l]);
-        hit = AmountAfter(key, &v);
+    for (const Key& k : kKeys) {
+      for (int l = k.firstLetter; l < 7 && !consumed; ++l) {
+        char key[16];
+        std::int64_t v = 0;
+        std::snprintf(key, sizeof key, k.one, 'A' + l);
+        bool hit = AmountAfter(key, &v);
+        if (!hit) {
+          std::snprintf(key, sizeof key, k.two, 'A' + l);
+          hit = AmountAfter(key, &v);
+        }
+        if (!hit) continue;
+        consumed = true;
+        switch (k.kind) {
+          case kRate:
+          case kInvoiceRate: {
+            // An exempt line goes to the exempt sum of its kind.
+            const bool fv = k.kind == kInvoiceRate;
+            std::int64_t& slot = amounts[(fv ? kFvOffset : 0) + l];
+            if (exempt) {
+              amounts[fv ? kExemptFvSlot : kExemptSlot] += v;
+              slot = 0;
+            } else {
+              slot = v;
+            }
+            if (fv) current_.invoices = invoicesPresent_ = 1;
+            break;
+          }
+          case kExempt:
+            amounts[kExemptSlot] = v;
+            break;
+          case kExemptFv:
+            amounts[kExemptFvSlot] = v;
+            break;
+        }
       }
-      if (!hit) continue;
-      if (exempt) {
-        amounts[kExemptSlot] += v;
-        amounts[l] = 0;
-      } else {
-        amounts[l] = v;
-      }
-      consumed = true;
-    }
-    // Invoice amounts AFV..GFV.
-    for (int l = 0; l < 7 && !consumed; ++l) {
-      std::snprintf(key, sizeof key, "PTU %cFV", kLetters[l]);
-      bool hit = AmountAfter(key, &v);
-      if (!hit) {
-        std::snprintf(key, sizeof key, "PTU  %cFV", kLetters[l]);
-        hit = AmountAfter(key, &v);
-      }
-      if (!hit) continue;
-      if (exempt) {
-        amounts[kExemptFvSlot] += v;
-        amounts[kFvOffset + l] = 0;
-      } else {
-        amounts[kFvOffset + l] = v;
-      }
-      current_.invoices = 1;
-      invoicesPresent_ = 1;
-      consumed = true;
-    }
-    // Exempt sums printed by letter.
-    for (int l = 0; l < 7 && !consumed; ++l) {
-      std::snprintf(key, sizeof key, "ZWOLN. %c", kLetters[l]);
-      bool hit = AmountAfter(key, &v);
-      if (!hit) {
-        std::snprintf(key, sizeof key, "ZWOLN.  %c", kLetters[l]);
-        hit = AmountAfter(key, &v);
-      }
-      if (!hit) continue;
-      amounts[kExemptSlot] = v;
-      consumed = true;
-    }
-    for (int l = 0; l < 7 && !consumed; ++l) {
-      std::snprintf(key, sizeof key, "ZWOLN. %cFV", kLetters[l]);
-      bool hit = AmountAfter(key, &v);
-      if (!hit) {
-        std::snprintf(key, sizeof key, "ZWOLN.  %cFV", kLetters[l]);
-        hit = AmountAfter(key, &v);
-      }
-      if (!hit) continue;
-      amounts[kExemptFvSlot] = v;
-      consumed = true;
     }
     if (consumed) {
       NextLine();

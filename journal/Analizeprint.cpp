@@ -9,23 +9,14 @@
 #include "device/Formprint.h"
 #include "device/Helpers.h"
 #include "journal/Analize.h"
+#include "journal/Analizekeys.h"
 #include "platform/Clock.h"
 
 namespace {
 
+using namespace analizekeys;
+
 constexpr const char kLetters[] = "ABCDEFG";
-constexpr const char kTotalTax[] =
-    "\xA3\xA5"
-    "CZNA KWOTA PTU";  // ŁĄCZNA KWOTA PTU
-constexpr const char kTotalDue[] =
-    "\xA3\xA5"
-    "CZNA NALE\xAFNO\x8C\xC6";  // ŁĄCZNA NALEŻNOŚĆ
-constexpr const char kRunningDue[] =
-    "SUMA NALE\xAFNO\x8C"
-    "CI";                                                       // SUMA NALEŻNOŚCI
-constexpr const char kReceipts[] = "ILO\x8C\xC6 PARAGON\xD3W";  // ILOŚĆ PARAGONÓW
-constexpr const char kInvoices[] = "ILO\x8C\xC6 FAKTUR";        // ILOŚĆ FAKTUR
-constexpr const char kPositions[] = "ILO\x8C\xC6 POZYCJI";      // ILOŚĆ POZYCJI
 
 constexpr const char16_t kSkipped[] = u"Pomini\u0119to Raport.";
 constexpr const char16_t kReplaced[] = u"Zast\u0105piono Raport.";

@@ -23,6 +23,7 @@ namespace {
 
 using analizetest::JournalReportLines;
 using analizetest::ReportLines;
+using analizetest::YearOptions;
 
 // "2026-11-02" as the period text "2026 11 02".
 std::string PeriodText(const std::string& date) {
@@ -128,21 +129,6 @@ class AnalizeTest : public journaltest::FileTest {
   journal::VectorReportList list;
 };
 
-fixtures::JournalOptions YearOptions() {
-  fixtures::JournalOptions o;
-  o.days = 365;
-  o.seed = 11;
-  o.invoiceEvery = 3;
-  o.ratesFirstEvery = 2;
-  o.ramResetDay = 40;
-  o.rateChangeDay = 120;
-  o.currencyChangeDay = 250;
-  o.goodsChangeDay = 10;
-  o.cancelEvery = 3;
-  o.itemsMax = 8;
-  return o;
-}
-
 const fixtures::GeneratedJournal& Year() {
   static const fixtures::GeneratedJournal j = fixtures::GenerateJournal(YearOptions());
   return j;
@@ -186,6 +172,27 @@ TEST_F(AnalizeTest, BothRateTableOrdersLoadTheSameRecords) {
   const std::vector<std::string> second = records();
   EXPECT_EQ(first.size(), 8u);
   EXPECT_EQ(first, second);
+}
+
+TEST_F(AnalizeTest, AListOfLinesServesAsTheSourceAndTakesTheReport) {
+  fixtures::JournalOptions o = YearOptions();
+  o.days = 6;
+  const auto j = fixtures::GenerateJournal(o);
+  const auto lines = JournalReportLines(j);
+  ASSERT_EQ(Load(lines, true), 1);
+  const std::vector<std::string> fromStore = list.lines;
+
+  journal::VectorReportList source(lines);
+  job.buildPeriodReport = true;
+  a->SetSource(&source, nullptr, &job, nullptr);
+  ASSERT_EQ(a->BuildPeriodReport(), 1);
+  EXPECT_EQ(a->RecordCount(), 6);
+  EXPECT_EQ(a->MessageCount(), 0);
+  // The clock line aside, the list now holds the same report.
+  ASSERT_EQ(source.lines.size(), fromStore.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < fromStore.size(); ++i) differing += source.lines[i] != fromStore[i];
+  EXPECT_LE(differing, 1);
 }
 
 TEST_F(AnalizeTest, PeriodSumsEqualTheGeneratorsSumsPerCurrencyRun) {
