@@ -11,11 +11,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/Fiscalmark.h"
 #include "app/Forms.h"
+#include "app/Listrows.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Textedge.h"
@@ -60,6 +63,9 @@ TTakroForm::TTakroForm(bool ownPrompt)
   setWindowTitle(Qs(text::kMainCaption));
   BuildControls();
   BuildMenus();
+  rows_ = std::make_unique<app::ListWidgetRows>(ListBox);
+  CreateFiscalMarkPictures(this);
+  ConnectOutputActions();
 
   bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
   platform::RegisterWindow(bridge_);
@@ -75,10 +81,12 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.operation = -1;
   job.viaPrinter = false;
 
-  printFont_ = ListBox->font();
   windowFontSize_ = font().pointSize();
   ListBox->clear();
   QFont lf = ListBox->font();
+  lf.setFamily("Courier New");
+  lf.setStyleHint(QFont::TypeWriter);
+  printFont_ = lf;
   lf.setPointSize(8);
   ListBox->setFont(lf);
   SetFontColor(ListBox, Qt::black);

@@ -1,12 +1,5 @@
-// Replays every kept fuzz input (seeds and any input that once failed) through
-// the fuzz targets' own bodies, so a fault found by fuzzing stays fixed in the
-// plain test run. A failing input aborts the test program.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-
-#include "fuzz/FuzzReplay.h"
+// Replays the kept inputs of the device-layer fuzz targets.
+#include "tests/support/Fuzzreplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzDlzOneInput
 #include "fuzz/fuzz_dlz.cpp"
@@ -17,13 +10,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-int Replay(const char* target, int (*body)(const std::uint8_t*, std::size_t)) {
-  SCOPED_TRACE(target);
-  return fuzz::ReplayCorpus(fs::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus", target,
-                            body);
-}
+using fuzz_replay::Replay;
 
 TEST(FuzzReplay, KeptInputsPass) {
   EXPECT_GT(Replay("fuzz_dlz", FuzzDlzOneInput), 0);

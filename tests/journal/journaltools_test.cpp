@@ -86,6 +86,9 @@ TEST_F(JournalToolsTest, CountsPagesAndRamResets) {
   for (const auto& c : cases) {
     EXPECT_EQ(tools_.CountRamResets(Write("r.txt", c.text)), c.resets) << c.text;
   }
+  // The last byte of a file one byte longer than a read block counts too.
+  EXPECT_EQ(tools_.CountPagesAndDailyReports(Write("p.txt", std::string(65536, 'x') + "\x0C")), 1);
+  EXPECT_EQ(tools_.CountRamResets(Write("r.txt", std::string(65523, 'x') + "ZEROWANIE RAM ")), 1);
   EXPECT_EQ(tools_.CountRamResets(Path("missing")), 0);
   EXPECT_EQ(tools_.CountPagesAndDailyReports(Path("missing")), 0);
 }

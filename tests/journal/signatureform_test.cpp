@@ -106,6 +106,11 @@ TEST_F(SignatureFormTest, ConversionTableAndCut) {
        "\x1B\x03\x04\x05\x06\x09\x0A\x0B\x8F\xA7~\x1B\x02" + std::string(106, 'x')},
       {"short blank run counts", std::string("\x08\x20|\x08\x21|\x08\x48|", 9), 109, 0,
        "| |" + std::string(40, ' ') + "|\x1B\x02" + std::string(106, 'x')},
+      // 56 bytes of head before the body: the blank run is bytes 1999 and 2000.
+      {"report past 1999 bytes, a blank run across the 2000th",
+       std::string(1942, 'y') + "\x08\x25" + std::string(600, 'z'), 109, 0,
+       std::string(1942, 'y') + std::string(5, ' ') + std::string(600, 'z') + "\x1B\x02" +
+           std::string(106, 'x')},
       {"mark 2 at 108 bytes: no cut", "", 108, 0, "-"},
       {"mark 2 at 110 bytes: no cut", "", 110, 0, "-"},
   };
