@@ -198,6 +198,15 @@ bool AnalizeClass::ReadHeader() {
   return count > 0;
 }
 
+bool AnalizeClass::HoldsRateLine() const {
+  char key[] = "PTU A";
+  for (char l = 'A'; l <= 'G'; ++l) {
+    key[4] = l;
+    if (Has(key)) return true;
+  }
+  return false;
+}
+
 bool AnalizeClass::ParseRates() {
   bool any = false;
   for (int l = 0; l < 7; ++l) {
@@ -406,6 +415,8 @@ bool AnalizeClass::ParseDailyReport() {
   if (c >= '0' && c <= '9' && Has("Nr")) {
     if (!ReadDate(current_.dateTime)) return false;
     if (!ParseReportNumber()) return false;
+    // A heading line ("STAWKI PTU:") may stand above the rates.
+    for (int n = 0; n < 2 && !HoldsRateLine() && !(workLine_.Empty() && AtEnd()); ++n) NextLine();
     if (!ParseRates()) return false;
   } else {
     if (!ParseRates()) return false;

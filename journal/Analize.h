@@ -230,6 +230,7 @@ class AnalizeClass {
   bool IsSignatureLine() const;
   bool ReadHeader();
   bool ParseRates();
+  bool HoldsRateLine() const;
   bool ParseRateTable(std::int64_t* amounts, const char* endKey);
   void ReadRamReset();
   void ReadCopyOpening();

@@ -2,9 +2,7 @@
 // so a fault found by fuzzing stays fixed in the plain test run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "fuzz/FuzzReplay.h"
+#include "tests/support/Fuzzreplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzAnalizeOneInput
 #include "fuzz/fuzz_analize.cpp"
@@ -13,8 +11,7 @@
 namespace {
 
 TEST(AnalizeFuzzReplay, KeptInputsPass) {
-  const auto corpus = std::filesystem::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus";
-  EXPECT_GT(fuzz::ReplayCorpus(corpus, "fuzz_analize", FuzzAnalizeOneInput), 0);
+  EXPECT_GT(fuzz_replay::Replay("fuzz_analize", FuzzAnalizeOneInput), 0);
 }
 
 }  // namespace
