@@ -14,6 +14,7 @@
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
+#include "journal/Analize.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Journaltext.h"
 #include "journal/Periodreportclass.h"
@@ -167,6 +168,7 @@ void Engine::Run(bool clearList) {
       Dispatch(reader);
     }
   }
+  job_->showInvoiceOperations = GlobalAnalize().InvoicesPresent();
   if (!path.empty() && !platform::ReplaceFile(path, output)) job_->result = kResultNoOutputFile;
 }
 
@@ -280,8 +282,9 @@ void Engine::Dispatch(BufferStreamClass& reader) {
 }
 
 // Finds the last daily report of the archive, newest file first, for the
-// archive window's closing data; files holding the copy's closing printout
-// (no compressed stream) are marked as such on the way.
+// archive window's closing data and hands it to the analyser; files holding
+// the copy's closing printout (no compressed stream) are marked as such on
+// the way and their closing data read.
 void Engine::ClosingData(BufferStreamClass& reader) {
   job_->showCollectedLines = false;
   job_->buildPeriodReport = false;
@@ -289,32 +292,53 @@ void Engine::ClosingData(BufferStreamClass& reader) {
   int high = 0;
   if (!WholeArchiveRange(records_, low, high)) return;
   int i = high;
-  RecordRangeOfNumbers(records_, job_->firstFile, job_->firstFile, i, high);
+  int to = high;
+  RecordRangeOfNumbers(records_, job_->firstFile, job_->firstFile, i, to);
   CharBufClass& table = GlobalCharBuf();
   reader.rowSink = nullptr;
   reader.lineTable = &table;
   reader.includeClosingRecords = true;
-  for (; i >= low; --i) {
+  journal::ReportJob request;
+  request.periodFrom = job_->periodFrom;
+  request.periodTo = job_->periodTo;
+  request.owner = job_->owner;
+  request.copyNumber = job_->copyNumber;
+  request.closingDateTime = job_->closingDateTime;
+  request.closingSignature = job_->closingSignature;
+  AnalizeClass& analyser = GlobalAnalize();
+  auto search = [&](const char* title) {
     table.Reset();
-    reader.FindDocument(i, i, BufferStreamClass::kTitleMark, kDailyFiscalTitle, true, nullptr,
+    reader.FindDocument(i, i, BufferStreamClass::kTitleMark, title, true, nullptr,
                         BufferStreamClass::kNoVat);
+    return table.Count() > 0 || table.RawTextFlag() != 0;
+  };
+  for (; i >= low; --i) {
+    const bool fiscal = search(kDailyFiscalTitle);
     if (table.RawTextFlag() != 0) {
+      // The copy's closing printout: its data, and the file stays in the
+      // list marked as the closing record.
+      analyser.SetSource(nullptr, &table, &request, nullptr);
+      analyser.ReadCopyClosing();
       records_.At(i)->flag |= kClosingRecordFlag;
       continue;
     }
-    if (table.Count() > 0) {
+    if (fiscal) {
       job_->dailyReportTitle = kDailyFiscalTitle;
       job_->lastDailyReportKind = 1;
-      break;
-    }
-    reader.FindDocument(i, i, BufferStreamClass::kTitleMark, kDailyTitle, true, nullptr,
-                        BufferStreamClass::kNoVat);
-    if (table.Count() > 0) {
+    } else if (search(kDailyTitle)) {
       job_->dailyReportTitle = kDailyTitle;
       job_->lastDailyReportKind = 2;
-      break;
+    } else {
+      continue;
     }
+    request.lastDailyReportKind = job_->lastDailyReportKind;
+    analyser.SetSource(nullptr, &table, &request, nullptr);
+    analyser.BuildPeriodReport();
+    break;
   }
+  job_->copyNumber = request.copyNumber;
+  job_->closingDateTime = request.closingDateTime;
+  job_->closingSignature = request.closingSignature;
 }
 
 template <class Walk>

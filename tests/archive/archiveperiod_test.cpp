@@ -11,6 +11,8 @@
 
 #include "archive/Archdoingclass.h"
 #include "archive/Archivereport.h"
+#include "archive/Bufferstream.h"
+#include "journal/Analize.h"
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/WorkDir.h"
@@ -184,6 +186,33 @@ TEST_F(ArchivePeriod, SettlementNeedsTheClosingRecord) {
   ASSERT_EQ(window.lists["ListBox"].size(), 1u);
   EXPECT_EQ(window.lists["ListBox"][0],
             Cp1250TextToUnicode("Funkcja niedost\xEApna dla tego archiwum. Brak zapisu zamkniecia kopii. "));
+}
+
+TEST_F(ArchivePeriod, ClosingDataLoadMarksTheClosingRecordAndAnalysesTheLastDay) {
+  job_.operation = 50;
+  job_.archiveDirectory = dir_.string();
+  job_.firstFile = 20;
+  job_.outputLimit = 20000000;
+  job_.showCollectedLines = false;  // the loader runs it whatever the flag
+  RunArchiveJob(&job_, false, records_);
+  EXPECT_EQ(job_.result, 0);
+  EXPECT_NE(records_.At(20)->flag & kClosingRecordFlag, 0);
+  EXPECT_EQ(records_.At(19)->flag & kClosingRecordFlag, 0);
+  EXPECT_EQ(job_.lastDailyReportKind, 1);
+  EXPECT_FALSE(job_.closingSignature.empty());
+  EXPECT_NE(journal_.closingRecord.find(job_.closingSignature), std::string::npos);
+  const AnalizeClass& analyser = GlobalAnalize();
+  ASSERT_GT(analyser.RecordCount(), 0);
+  EXPECT_EQ(analyser.Record(analyser.RecordCount() - 1).reportNumber, journal_.days[19].reportNumber);
+
+  // The closing record stays in the list and no search renders it.
+  std::string out;
+  BufferStreamClass reader(dir_.string() + "/", &job_, &records_);
+  reader.outputFile = &out;
+  EXPECT_EQ(reader.RenderRange(20, 20), 0);
+  EXPECT_EQ(reader.FindDocument(1, 20, BufferStreamClass::kTitleMark, "RAPORT FISKALNY DOBOWY", true,
+                                nullptr, BufferStreamClass::kNoVat),
+            19);
 }
 
 }  // namespace
