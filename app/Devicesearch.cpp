@@ -343,6 +343,9 @@ int TTakroForm::SearchDevice() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   worker.join();
+  // What the search handed over to the window and has not run yet runs now,
+  // before the window takes the result.
+  QCoreApplication::sendPostedEvents(app::UiDispatcher::Instance());
   QApplication::restoreOverrideCursor();
   if (AktualnyCom->text() == Qs(kSearching)) AktualnyCom->clear();
 

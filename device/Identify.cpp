@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "device/Controlbytes.h"
 #include "device/Controlnames.h"
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
@@ -10,6 +11,8 @@
 using platform::Clock;
 
 namespace {
+
+using ctrl::kSub;
 
 using namespace std::string_view_literals;
 
@@ -24,8 +27,6 @@ constexpr std::string_view kPrinterAndModule =
     "\x18\x1bP0#e89\x1b\\ \x1bP0$e8E\x1b\\ \x1bP#v\x1b\\ \x1bS"sv;
 constexpr std::string_view kPassThrough = "&d\x1bP&dBD\x1b\\"sv;
 constexpr std::string_view kStatusAfterPassThrough = "\x1bS"sv;
-
-constexpr char kSub = 0x1A;
 
 bool HasAfterFirst(const iBuffer& reply, const char* text) { return reply.Find(text, 1) >= 0; }
 

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "device/Controlbytes.h"
 #include "platform/Clock.h"
 
 using platform::Clock;
 
 namespace {
 
-constexpr char kEnq = 0x05;
-constexpr char kLf = 0x0A;
-constexpr char kCr = 0x0D;
-constexpr char kSub = 0x1A;
-constexpr char kEsc = 0x1B;
+using ctrl::kCr;
+using ctrl::kEnq;
+using ctrl::kEsc;
+using ctrl::kLf;
+using ctrl::kSub;
+
 constexpr char kBlockEnd = static_cast<char>(0xFF);
 
 constexpr int kReadConstant = 20;
@@ -148,6 +150,7 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
   if (!port_.IsOpen()) return false;
   buffer.Clear();
   bool enqSent = false;
+  int lengthAtEnq = 0;
   bool complete = false;
   while (wait > 0) {
     const int before = buffer.Length();
@@ -167,6 +170,7 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
     if (!Identified() && !enqSent && wait < 250) {
       WriteBytes(std::string(1, kEnq));
       enqSent = true;
+      lengthAtEnq = buffer.Length();
     }
   }
   if (complete && enqSent && EndsWithBlockEnd(buffer)) {
@@ -177,8 +181,12 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
       port_.ReadAvailable(buffer, 0);
     }
   }
-  // The answer to the reminder is removed only where it is one: the single
-  // byte after the block's end, never a byte of the block itself.
-  if (enqSent && EndsWithAnswerAfterEnd(buffer)) buffer.Erase(buffer.Length() - 1, 1);
+  // The answer to the reminder is removed where it is one: the single byte
+  // after the block's end, or the last byte that came after the reminder to
+  // a block that never ended; never the end of a complete block.
+  if (enqSent && (EndsWithAnswerAfterEnd(buffer) ||
+                  (!EndsWithBlockEnd(buffer) && buffer.Length() > lengthAtEnq))) {
+    buffer.Erase(buffer.Length() - 1, 1);
+  }
   return complete && EndsWithBlockEnd(buffer);
 }
