@@ -392,3 +392,29 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A work directory that takes no files is said once, and the run goes on.
+TEST(Process, AWorkDirectoryThatCannotBeWrittenIsSaidOnce) {
+  sim::TempWorkDir scratch;
+  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  const std::filesystem::path notADirectory = scratch.Path() / "plik";
+  std::ofstream(notADirectory) << "x";
+  const std::filesystem::path archive = scratch.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({device.DevicePath(), archive.string()}, notADirectory.string());
+  ASSERT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Stderr();
+  int said = 0;
+  for (const auto& l : p.OwnLines()) {
+    if (l.find(notADirectory.string()) != std::string::npos) {
+      ++said;
+      EXPECT_NE(l.find("Not a directory"), std::string::npos) << l;
+    }
+  }
+  EXPECT_EQ(said, 1) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+}
+
+}  // namespace
