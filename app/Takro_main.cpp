@@ -11,12 +11,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
+#include "app/Fiscalmark.h"
 #include "app/Forms.h"
+#include "app/Listrows.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Textedge.h"
@@ -63,6 +66,9 @@ TTakroForm::TTakroForm(bool ownPrompt)
   setWindowTitle(Qs(text::kMainCaption));
   BuildControls();
   BuildMenus();
+  rows_ = std::make_unique<app::ListWidgetRows>(ListBox);
+  CreateFiscalMarkPictures(this);
+  ConnectOutputActions();
 
   bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
   platform::RegisterWindow(bridge_);
@@ -78,10 +84,12 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.operation = -1;
   job.viaPrinter = false;
 
-  printFont_ = ListBox->font();
   windowFontSize_ = font().pointSize();
   ListBox->clear();
   QFont lf = ListBox->font();
+  lf.setFamily("Courier New");
+  lf.setStyleHint(QFont::TypeWriter);
+  printFont_ = lf;
   lf.setPointSize(8);
   ListBox->setFont(lf);
   SetFontColor(ListBox, Qt::black);
@@ -407,17 +415,21 @@ void TTakroForm::BuildMenus() {
 
   QMenu* dodatki = bar->addMenu(Qs(text::kMenuDodatki));
   dodatki->setObjectName("Dodatki1");
-  add(dodatki, "Szczegoweinformacjeoportachzainstalowanych1", text::kTool1);
-  add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2);
+  connect(add(dodatki, "Szczegoweinformacjeoportachzainstalowanych1", text::kTool1),
+          &QAction::triggered, this, [this] { Szczegoweinformacjeoportachzainstalowanych1Click(); });
+  connect(add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2),
+          &QAction::triggered, this, [this] { Informacjeowszystkichportachszeregowych1Click(); });
   add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3);
   QAction* sys = add(dodatki, "Informacjeokonfiguracjisystemu1", text::kTool4);
   sys->setVisible(false);
   sys->setEnabled(false);
+  connect(sys, &QAction::triggered, this, [this] { Informacjeokonfiguracjisystemu1Click(); });
   add(dodatki, "Signature_Verification", text::kTool5);
   add(dodatki, "Licznikkilometr1", text::kTool6);
 
   QAction* about = bar->addAction(Qs(text::kMenuO));
   about->setObjectName("Oprogramie1");
+  connect(about, &QAction::triggered, this, [this] { OprogramieClick(); });
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");

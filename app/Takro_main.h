@@ -26,11 +26,13 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QTimer;
 class MainDevices;
 
 namespace app {
+class ListRows;
 class QtWindowBridge;
 class QtPrompt;
 }  // namespace app
@@ -95,9 +97,40 @@ class TTakroForm : public QMainWindow {
   bool DeviceSearchRunning() const { return deviceSearchRunning_; }
   // Runs the chosen operation.
   void WykonajClick();
+  // Tools menu and the about window.
+  void Szczegoweinformacjeoportachzainstalowanych1Click();
+  void Informacjeowszystkichportachszeregowych1Click();
+  void Informacjeokonfiguracjisystemu1Click();
+  void OprogramieClick();
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
   void Timer2Timer();
+
+  // --- Printing, saving, loading, the clipboard, the window font ---
+  // Prints the whole list; while measuringPass_ is on, only shows the page
+  // and column estimate in IloscStron and IloscKolumn.
+  void DrukujClick();
+  // The refresh timer's estimate: DrukujClick as a measuring pass.
+  void MeasurePrint();
+  void Drukuj_caloscClick() { PrintListBox(1); }
+  void Drukuj_selectClick() { PrintListBox(2); }
+  // mode 1: the whole list; mode 2: the selected run.
+  void PrintListBox(int mode);
+  void Wybierzdrukark1Click();
+  void FontSizeBoxChange();
+  void ZapiszClick();
+  void Wczytaj1Click();
+  void KatalogClick();
+  // mode 1: every line; mode 2: the selected run.
+  void CopyToClipboard(int mode);
+  void Fonty1Click();
+  void Color1Click();
+  // The printer of the window's prints; without a printer in the system, a
+  // PDF file asked for when printing starts.
+  QPrinter& Printer();
+  QFont& PrintFont() { return printFont_; }
+  // The result list's lines as printing, saving and copying see them.
+  app::ListRows& Rows() { return *rows_; }
 
   // --- Jobs ---
   // Starts a worker on the job record unless a job is running (then says so
@@ -144,6 +177,7 @@ class TTakroForm : public QMainWindow {
   void Message(const char* text);
   // The layout the device search asks for (a WindowLayout).
   void ShowSearchLayout(int layout);
+  void ConnectOutputActions();
 
  public:
   // --- Controls, named as the window's components ---
@@ -236,6 +270,10 @@ class TTakroForm : public QMainWindow {
 
   // The font of printed output: the list's font.
   QFont printFont_;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<app::ListRows> rows_;
+  // The job's widest line as last read while no job ran.
+  int widestSeen_ = 40;
   int currentOperation_ = -1;
   UnattendedWatchdog watchdog_;
   // Archiving runs started so far (the watchdog sees a run that began and

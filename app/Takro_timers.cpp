@@ -9,6 +9,7 @@
 void TTakroForm::Timer1Timer() {
   const auto chars = static_cast<std::uint32_t>(Job().charCount.load());
   Bajty->setText(QString::number(chars >> 10));
+  MeasurePrint();
 }
 
 void TTakroForm::Timer2Timer() {

@@ -1,11 +1,15 @@
 #include "platform/WorkDir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <system_error>
 
 #include "platform/Ports.h"
@@ -82,6 +86,60 @@ std::filesystem::path WorkSubdirectory(const std::string& name) {
   std::filesystem::path dir = WorkDirectory() / name;
   EnsureDirectory(dir);
   return dir;
+}
+
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
+  auto fail = [reason](int err) {
+    if (reason) *reason = std::error_code(err, std::generic_category()).message();
+    return false;
+  };
+  // A new name beside the target, created with the permissions the user's
+  // umask gives (those of the target when it exists).
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = path.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
+           "_" + std::to_string(random() % 100000);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return fail(errno);
+  }
+  if (fd < 0) return fail(EEXIST);
+
+  int err = 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) {
+      err = ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  struct stat old {};
+  if (err == 0 && ::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    err = errno;
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  // The rename itself reaches the disk with the folder.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -28,10 +28,10 @@ namespace {
 // The program as a child process with its stderr read through a pipe.
 class Program {
  public:
-  // inChild runs in the child just before the program starts (its
-  // environment, its user).
+  // env: further NAME=value settings for the program; inChild runs in the
+  // child just before the program starts (its user).
   Program(const std::vector<std::string>& params, const std::string& home,
-          const std::function<void()>& inChild = {}) {
+          const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {}) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -42,6 +42,7 @@ class Program {
       ::dup2(null, 1);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::setenv("ODCZYT_HOME", home.c_str(), 1);
+      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
       if (inChild) inChild();
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(ODCZYT_PROGRAM));
@@ -218,6 +219,24 @@ TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
   EXPECT_FALSE(printer->InPassThrough());
 }
 
+// Started by hand with no update address, the program shows the welcome
+// window, makes no update request and shows the main window.
+TEST(Process, StartsThroughTheWelcomeWindowWithoutAnUpdateCheck) {
+  sim::TempWorkDir home;
+  ::unsetenv("ODCZYT_UPDATE_URL");
+  Program p({}, home.Path().string(),
+            {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
+  ASSERT_TRUE(p.WaitForText("odczyt.start: main window shown", 60000)) << p.Stderr();
+  const std::string& err = p.Stderr();
+  const std::size_t welcome = err.find("odczyt.start: welcome window shown");
+  const std::size_t skipped = err.find("odczyt.start: update: no address, no check");
+  ASSERT_NE(welcome, std::string::npos) << err;
+  ASSERT_NE(skipped, std::string::npos) << err;
+  EXPECT_LT(welcome, skipped);
+  EXPECT_LT(skipped, err.find("odczyt.start: main window shown"));
+  EXPECT_EQ(err.find("update: fetching"), std::string::npos) << err;
+}
+
 }  // namespace
 
 namespace {
@@ -225,10 +244,7 @@ namespace {
 // The program's clock runs this much faster in the tests that wait for its
 // own time limits.
 constexpr int kProgramTimeScale = 20;
-void FastProgramClock() {
-  const std::string scale = std::to_string(kProgramTimeScale);
-  ::setenv("ODCZYT_TIME_SCALE", scale.c_str(), 1);
-}
+const std::string kFastProgramClock = "ODCZYT_TIME_SCALE=" + std::to_string(kProgramTimeScale);
 
 // Takes everything and never answers.
 class SilentDevice : public sim::DeviceModel {
@@ -259,7 +275,7 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   sim::PtyDevice device(GetParam().device(), 5);
   const std::filesystem::path archive = home.Path() / "archiwum";
   std::filesystem::create_directories(archive);
-  Program p({"COM5", archive.string(), "1"}, home.Path().string(), FastProgramClock);
+  Program p({"COM5", archive.string(), "1"}, home.Path().string(), {kFastProgramClock});
   // The wait for the run and the grace, on the program's clock, and the
   // searches on top.
   const int limitMs = (300000 + 60000) / kProgramTimeScale + 60000;
@@ -361,7 +377,7 @@ TEST(Process, APortWithoutPermissionSaysSo) {
   } else {
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0), 0);
   }
-  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), asOtherUser);
+  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser);
   EXPECT_EQ(p.WaitExit(10000), 2) << p.Stderr();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Stderr();

@@ -1,0 +1,29 @@
+#include "app/Listrows.h"
+
+#include <QListWidget>
+#include <QStringList>
+
+#include "app/Listselection.h"
+#include "app/Textedge.h"
+
+namespace app {
+
+int ListWidgetRows::Count() const { return box_->model()->rowCount(); }
+
+std::string ListWidgetRows::Row(int i) const {
+  return Cp(box_->model()->index(i, 0).data().toString());
+}
+
+bool ListWidgetRows::AnySelected() const { return box_->selectionModel()->hasSelection(); }
+
+void ListWidgetRows::SelectedRun(int* first, int* last) const { GetSelectedRun(box_, first, last); }
+
+void ListWidgetRows::Replace(const std::vector<std::string>& rows) {
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const std::string& r : rows) items << Qs(r);
+  box_->clear();
+  box_->addItems(items);
+}
+
+}  // namespace app
