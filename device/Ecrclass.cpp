@@ -621,11 +621,10 @@ int ECRClass::GetChar() {
     recordData_.Clear();
     textPosition_ = 0;
     if (!port_.IsOpen()) return -1;
-    for (int wait = replyWait_;;) {
+    for (const platform::Deadline deadline(replyWait_);;) {
       port_.ReadAvailable(recordData_, 20);
       if (recordData_.Length() > 0) break;
-      wait -= 10;
-      if (wait <= 0) return -1;
+      if (deadline.Passed()) return -1;
       platform::Clock::Sleep(10);
     }
   }

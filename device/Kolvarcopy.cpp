@@ -50,7 +50,7 @@ bool KolvarCopyClass::WriteBytes(const std::string& bytes) {
 std::string KolvarCopyClass::Identify() {
   WriteBytes(std::string{kEsc, 'Y'});
   iBuffer reply;
-  for (int left = 2000; left > 0; left -= 50) {
+  for (const platform::Deadline deadline(2000); !deadline.Passed();) {
     Clock::Sleep(50);
     port_.ReadAvailable(reply, 0);
     const char last = reply.LastChar();
@@ -146,13 +146,15 @@ std::string KolvarCopyClass::BlockRequest(int number) const {
 
 bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
   WriteBytes(BlockRequest(number));
-  int wait = Identified() ? 10000 : 15000;
+  // The first byte may take the initial wait; once data flows, 500 ms of
+  // silence end the block.
+  platform::Deadline silence(Identified() ? 10000 : 15000);
   if (!port_.IsOpen()) return false;
   buffer.Clear();
   bool enqSent = false;
   int lengthAtEnq = 0;
   bool complete = false;
-  while (wait > 0) {
+  while (!silence.Passed()) {
     const int before = buffer.Length();
     if (buffer.FreeSpace() < 100) buffer.Reserve(buffer.Length() * 2 + 100);
     port_.ReadAvailable(buffer, 0);
@@ -162,12 +164,11 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
         complete = true;
         break;
       }
-      wait = 500;
+      silence = platform::Deadline(500);
       continue;
     }
     Clock::Sleep(20);
-    wait -= 20;
-    if (!Identified() && !enqSent && wait < 250) {
+    if (!Identified() && !enqSent && !Clock::Aborted() && silence.LeftMs() < 250) {
       WriteBytes(std::string(1, kEnq));
       enqSent = true;
       lengthAtEnq = buffer.Length();
