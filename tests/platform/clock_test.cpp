@@ -1,10 +1,10 @@
+#include "platform/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include "platform/Clock.h"
 
 namespace {
 
@@ -19,7 +19,12 @@ TEST(Clock, ScaledSleepAdvancesClockTimeNotRealTime) {
 
 TEST(Clock, FixedTimeIsReportedAndAdvances) {
   platform::LocalTime t;
-  t.year = 2014; t.month = 3; t.day = 5; t.hour = 9; t.minute = 7; t.second = 59;
+  t.year = 2014;
+  t.month = 3;
+  t.day = 5;
+  t.hour = 9;
+  t.minute = 7;
+  t.second = 59;
   t.millisecond = 900;
   platform::Clock::SetFixedTime(t);
   const auto now = platform::Clock::Now();
