@@ -1,8 +1,10 @@
 #include "jobs/Workerslots.h"
 
+#include "jobs/Kinds.h"
+
 namespace {
 
-template <int Kind>
+template <WorkerKind Kind>
 void StandInWorker(PrinterRDORepType* job) {
   job->workerKind = Kind;
   job->result = kJobFailed;
@@ -11,7 +13,7 @@ void StandInWorker(PrinterRDORepType* job) {
 // The archiving run's own start and end duties, without the run.
 void StandInArchiving(PrinterRDORepType* job) {
   job->busy = true;
-  job->workerKind = 4;
+  job->workerKind = kWorkerArchiving;
   job->result = 0;
   job->showCollectedLines = false;
   if (job->onFinished) job->onFinished(job);
@@ -22,8 +24,10 @@ void StandInArchiving(PrinterRDORepType* job) {
 }  // namespace
 
 WorkerSlots& Workers() {
-  static WorkerSlots slots{&StandInWorker<1>, &StandInWorker<2>, &StandInWorker<3>,
-                           &StandInArchiving, &StandInWorker<5>, &StandInWorker<6>};
+  static WorkerSlots slots{
+      &StandInWorker<kWorkerPrinter>,       &StandInWorker<kWorkerCopy>,
+      &StandInWorker<kWorkerArchiveReport>, &StandInArchiving,
+      &StandInWorker<kWorkerReceiveFile>,   &StandInWorker<kWorkerCashRegister>};
   return slots;
 }
 
