@@ -33,12 +33,8 @@ namespace {
 // The program as a child process with its stderr read through a pipe.
 class Program {
  public:
-  // inChild runs in the child just before the program starts (its
-  // environment, its user).
-  Program(const std::vector<std::string>& params, const std::string& home,
-          const std::function<void()>& inChild)
-      : Program(params, home, {}, inChild) {}
-  // env: further NAME=value settings for the program.
+  // env: further NAME=value settings for the program; inChild runs in the
+  // child just before the program starts (its user).
   Program(const std::vector<std::string>& params, const std::string& home,
           const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {}) {
     int fds[2];
@@ -253,10 +249,7 @@ namespace {
 // The program's clock runs this much faster in the tests that wait for its
 // own time limits.
 constexpr int kProgramTimeScale = 20;
-void FastProgramClock() {
-  const std::string scale = std::to_string(kProgramTimeScale);
-  ::setenv("ODCZYT_TIME_SCALE", scale.c_str(), 1);
-}
+const std::string kFastProgramClock = "ODCZYT_TIME_SCALE=" + std::to_string(kProgramTimeScale);
 
 // Takes everything and never answers.
 class SilentDevice : public sim::DeviceModel {
@@ -289,7 +282,7 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   sim::PtyDevice device(GetParam().device(), 5);
   const std::filesystem::path archive = home.Path() / "archiwum";
   std::filesystem::create_directories(archive);
-  Program p({"COM5", archive.string(), "1"}, home.Path().string(), FastProgramClock);
+  Program p({"COM5", archive.string(), "1"}, home.Path().string(), {kFastProgramClock});
   // The wait for the run and the grace, on the program's clock, and the
   // searches on top.
   const int limitMs = (300000 + 60000) / kProgramTimeScale + 60000;
@@ -392,7 +385,7 @@ TEST(Process, APortWithoutPermissionSaysSo) {
   } else {
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0), 0);
   }
-  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), asOtherUser);
+  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser);
   EXPECT_EQ(p.WaitExit(10000), 2) << p.Stderr();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Stderr();
@@ -418,6 +411,32 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
     }
   }
   EXPECT_TRUE(inResult) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+}
+
+}  // namespace
+
+namespace {
+
+// A work directory that takes no files is said once, and the run goes on.
+TEST(Process, AWorkDirectoryThatCannotBeWrittenIsSaidOnce) {
+  sim::TempWorkDir scratch;
+  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  const std::filesystem::path notADirectory = scratch.Path() / "plik";
+  std::ofstream(notADirectory) << "x";
+  const std::filesystem::path archive = scratch.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({device.DevicePath(), archive.string()}, notADirectory.string());
+  ASSERT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Stderr();
+  int said = 0;
+  for (const auto& l : p.OwnLines()) {
+    if (l.find(notADirectory.string()) != std::string::npos) {
+      ++said;
+      EXPECT_NE(l.find("Not a directory"), std::string::npos) << l;
+    }
+  }
+  EXPECT_EQ(said, 1) << p.Stderr();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
 }
@@ -581,7 +600,7 @@ namespace {
 TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
   ArchivingSetup s(false, 60);
   s.device->SetLineRate(115200);
-  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), FastProgramClock);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {kFastProgramClock});
   const int status = p.WaitExit(120000);
   EXPECT_NE(status, 0) << p.Stderr();
   EXPECT_NE(status, -1) << p.Stderr();

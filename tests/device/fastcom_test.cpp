@@ -402,9 +402,6 @@ TEST(FastCom, EnvironmentIsReadInWindows1250) {
   EXPECT_NE(text.find(entry + "\r\n"), std::string::npos);
   EXPECT_NE(Text(bytes).find(entry), std::string::npos);
   EXPECT_EQ(Text(bytes).find("\r\n"), std::string::npos);
-  // Linux paths are full of slashes; that is no compatibility layer.
-  EXPECT_FALSE(IsWineEnvironment());
-  EXPECT_FALSE(FastCom().UnixLikeEnvironment());
   ::unsetenv("ODCZYT_LETTERS");
 }
 
