@@ -13,6 +13,7 @@
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Jobrecord.h"
+#include "jobs/Kinds.h"
 #include "jobs/Saverowclass.h"
 #include "journal/Analize.h"
 #include "journal/Convertcodepagesk.h"
@@ -132,7 +133,7 @@ void Engine::Run(bool clearList) {
   sink.fromMazovia = false;
   sink.fromCp1250 = true;
   reader.rowSink = &sink;
-  job_->workerKind = 3;
+  job_->workerKind = kWorkerArchiveReport;
   job_->widestLine = 0;
   job_->result = 0;
 

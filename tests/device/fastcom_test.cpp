@@ -407,21 +407,11 @@ TEST(FastCom, EnvironmentIsReadInWindows1250) {
 
 }  // namespace
 
-namespace {
-
-// Takes everything and answers nothing.
-class Silent : public sim::DeviceModel {
- public:
-  void OnReceive(std::string_view, sim::Line&) override {}
-};
-
-}  // namespace
-
 // A document sent by open, write, close reaches the device whole every time:
 // closing waits for the output and drops only unread input.
 TEST(FastCom, WhatWasWrittenBeforeCloseArrives) {
   sim::TempWorkDir work;
-  sim::PtyDevice dev(std::make_shared<Silent>(), 7);
+  sim::PtyDevice dev(std::make_shared<sim::SilentModel>(), 7);
   const std::string data = Pattern(3000);
   std::string expected;
   for (int round = 0; round < 20; ++round) {
@@ -482,7 +472,7 @@ TEST(FastCom, AFailedOpenKeepsItsReason) {
 // A run asked to stop leaves a long read at once.
 TEST(FastCom, AnAbortedRunEndsItsReadAtOnce) {
   sim::TempWorkDir work;
-  sim::PtyDevice dev(std::make_shared<Silent>(), 8);
+  sim::PtyDevice dev(std::make_shared<sim::SilentModel>(), 8);
   FastCom port;
   ASSERT_TRUE(port.Open("COM8"));
   std::atomic<bool> abort{false};
