@@ -11,6 +11,7 @@
 
 #include "device/Convertcodepagesk.h"
 #include "device/Drukarka.h"
+#include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
 #include "journal/Convertcodepagesk.h"
 #include "platform/Clock.h"
@@ -80,7 +81,7 @@ class ListSink : public ReportLineSink {
  public:
   explicit ListSink(platform::UiWindow* owner) : owner_(owner) {}
   void AddReportLine(std::string_view line) override {
-    if (owner_ != nullptr) owner_->ListAddText("ListBox", std::string(line));
+    if (owner_ != nullptr) owner_->ListAddRow("ListBox", Cp1250TextToUnicode(line));
   }
 
  private:
@@ -116,7 +117,7 @@ bool PeriodReportChain(PrinterRDORepType& job) {
   if (owner != nullptr) owner->ListClear("ListBox");
   const std::string capture = Work("C:\\RO_PRINER.txt");
   const auto show = [owner](std::string_view line) {
-    if (owner != nullptr) owner->ListAddText("ListBox", std::string(line));
+    if (owner != nullptr) owner->ListAddRow("ListBox", Cp1250TextToUnicode(line));
   };
   if (kTools.MatchesReportRange(capture, ReportNumberFirst, ReportNumberLast)) {
     kTools.ShowReportInListBox(capture, show);
@@ -218,6 +219,8 @@ void ReportByNumbersLine(std::string_view line) {
   // Each printed line ends with CR CR LF: the passes count on it.
   std::fwrite(line.data(), 1, line.size(), captureFile);
   std::fwrite("\r\r\n", 1, 3, captureFile);
+  // What has arrived is on disk however the job ends.
+  std::fflush(captureFile);
 }
 
 void ReportByNumbersEnd(PrinterRDORepType& job) {
