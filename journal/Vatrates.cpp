@@ -110,7 +110,9 @@ bool ConvertCodePage_SK::MakeRoFile7(const std::string& path, const std::string&
     // Any other first line, one that only begins with 'O' among them.
     s.Any(kLine + 1 - std::min(kLine + 1, s.Pending().size()), c);
     l = s.Pending().substr(0, kLine);
-    s.Drop();
+    // The byte read past the line is the next line's first: it stays.
+    s.Pending().erase(0, l.size());
+    s.Flush();
   }
   const int number = l.size() >= 40 ? ReportNumberValue(std::string_view(l).substr(36, 4), 0) : 0;
   {
