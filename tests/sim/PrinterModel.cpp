@@ -308,9 +308,8 @@ void PrinterModel::HandleFrame(const std::string& received, Line& line) {
   } else {
     std::string printed;
     auto maker = printoutMakers_.find(command);
-    if (maker != printoutMakers_.end()) {
-      printed = maker->second(args);
-    } else {
+    if (maker != printoutMakers_.end()) printed = maker->second(args);
+    if (printed.empty()) {
       auto printout = printouts_.find(command);
       if (printout == printouts_.end()) return;
       printed = printout->second;

@@ -61,7 +61,8 @@ class PrinterModel : public DeviceModel {
   // separated by '\n', sent in Mazovia with CR LF.
   void SetPrintout(std::string command, std::string text);
   // The text printed for a command is made from the command's arguments
-  // (the body before the command's two letters), like "#o" over dates.
+  // (the body before the command's two letters), like "#o" over dates; when
+  // it makes nothing, the text given by SetPrintout is printed.
   void SetPrintoutMaker(std::string command, std::function<std::string(const std::string&)> make);
 
   // --- What happened ---
