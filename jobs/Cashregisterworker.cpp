@@ -5,7 +5,6 @@
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
 
 namespace {
 
@@ -65,9 +64,8 @@ void CashRegisterWorker(PrinterRDORepType* job) {
     return;
   }
 
-  platform::SafeFile output;
   if (job->toFile) {
-    if (!CreateJobOutput(*job, output)) {
+    if (!CreateJobOutput(*job)) {
       job->result = kJobFileNotOpened;
       return;
     }
@@ -95,11 +93,11 @@ void CashRegisterWorker(PrinterRDORepType* job) {
 
   if (job->abort) {
     job->result = kJobAborted;
-    return;  // the output file is discarded
+    return;  // the output file stays as it was made, empty
   }
-  if (output.IsOpen()) {
+  if (job->toFile) {
     DeviceTextStream.MazoviaToCp1250();
-    if (!output.Write(DeviceTextStream.View()) || !output.Commit()) {
+    if (!WriteJobOutput(*job, DeviceTextStream.View())) {
       job->result = kJobFileNotOpened;
       return;
     }

@@ -11,7 +11,6 @@
 #include "jobs/Printoutlines.h"
 #include "jobs/Reportbynumbers.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
 #include "platform/UiBridge.h"
 
 namespace {
@@ -158,9 +157,10 @@ void PrinterWorker(PrinterRDORepType* job) {
   }
   job->outputName = NameOfNumber(number);
 
-  platform::SafeFile output;
-  if (job->toFile) {
-    if (!CreateJobOutput(*job, output)) {
+  const bool toFile = job->toFile;
+  std::string fileText;  // what goes to the output file at the end
+  if (toFile) {
+    if (!CreateJobOutput(*job)) {
       printer.Close();
       job->result = kJobFileNotOpened;
       return;
@@ -179,7 +179,6 @@ void PrinterWorker(PrinterRDORepType* job) {
   } else {
     job->outputPath = OutputPathOf(operation, JobTimeStamp(), *job);
     if (!SendRequest(operation, printer, *job)) {
-      output.Discard();
       printer.Close();
       job->result = kJobRequestNotSent;
       return;
@@ -208,9 +207,9 @@ void PrinterWorker(PrinterRDORepType* job) {
         } else {
           sink.AddRow(line, true);
           // A settlement report's file gets the relabelled lines at the end.
-          if (output.IsOpen() && !settlement) {
-            output.Write(line);
-            output.Write("\r\n");
+          if (toFile && !settlement) {
+            fileText.append(line);
+            fileText.append("\r\n");
           }
         }
         ++lines;
@@ -261,7 +260,7 @@ void PrinterWorker(PrinterRDORepType* job) {
   if (owner != nullptr) owner->ProgressReset("Postep");
   const bool aborted = job->abort;
   if (aborted) {
-    output.Discard();
+    if (toFile) RemoveJobOutput(*job);
     caption("");
     job->result = kJobAborted;
   } else if (lines == 0) {
@@ -274,16 +273,13 @@ void PrinterWorker(PrinterRDORepType* job) {
   if (byNumbers) ReportByNumbersEnd(*job);
   if (settlement) {
     const std::vector<std::string> rows = RelabelSettlement(*job);
-    if (output.IsOpen() && lines > 0) {
-      for (const auto& r : rows) {
-        output.Write(r);
-        output.Write("\r\n");
-      }
+    if (toFile && lines > 0) {
+      for (const auto& r : rows) fileText.append(r + "\r\n");
     }
   }
   if (!aborted) {
     job->result = kJobDone;
-    if (output.IsOpen() && !output.Commit()) job->result = kJobFileNotOpened;
+    if (toFile && !WriteJobOutput(*job, fileText)) job->result = kJobFileNotOpened;
   }
   job->abort = true;
 }

@@ -255,22 +255,34 @@ TEST_F(CashRegisterWorkerTest, BothReportsReachListAndFile) {
   }
 }
 
-TEST_F(CashRegisterWorkerTest, AnOutputFileThatCannotBeWrittenIsReported) {
-  // The output cannot take the place of what stands under its name.
-  std::filesystem::create_directories(dir_.Path() / "kasa" / "raport.txt" / "x");
+TEST_F(CashRegisterWorkerTest, AnOutputFileThatCannotBeMadeOrWrittenIsReported) {
   job_.operation = 101;
   job_.toFile = true;
+  // A directory that cannot be made: refused before anything is read.
+  std::filesystem::create_directories(dir_.Path() / "kasa");
+  std::ofstream(dir_.Path() / "kasa" / "plik") << "a file";
+  job_.outputDirectory = (dir_.Path() / "kasa" / "plik").string() + "/";
   CashRegisterWorker(&job_);
+  EXPECT_EQ(job_.result, -205);
+  for (const auto& r : model_->Requests()) EXPECT_NE(r, "a");
+  EXPECT_EQ(CurrentRowSink, nullptr);
+  EXPECT_EQ(CurrentLineJob, nullptr);
+
+  // The file is made, but while the report comes something takes its place:
+  // the write at the end fails and says so.
+  job_.outputDirectory = (dir_.Path() / "kasa").string() + "/";
+  model_->SetReport('a', std::string(40, 'x') + "\r\nKONIEC\r\n\x1A");
+  device_.SetLineRate(300);
+  std::thread worker([&] { CashRegisterWorker(&job_); });
+  const auto file = dir_.Path() / "kasa" / "raport.txt";
+  ASSERT_TRUE(device_.WaitReceived(1, 5000));
+  platform::Clock::Sleep(200);
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "zajete");
+  worker.join();
   EXPECT_EQ(job_.result, -205);
   EXPECT_EQ(CurrentRowSink, nullptr);
   EXPECT_EQ(CurrentLineJob, nullptr);
-  // A directory that cannot be made at all: refused before anything is read.
-  job_.outputDirectory = (dir_.Path() / "kasa" / "raport.txt" / "x" / "y").string() + "/";
-  std::ofstream(dir_.Path() / "kasa" / "raport.txt" / "x" / "y") << "a file";
-  model_->ClearRequests();
-  CashRegisterWorker(&job_);
-  EXPECT_EQ(job_.result, -205);
-  EXPECT_TRUE(model_->Requests().empty());
 }
 
 TEST_F(CashRegisterWorkerTest, AbortStopsASilentRegisterWithinASecond) {
