@@ -311,6 +311,13 @@ TEST_F(RatePassTest, ReportsWithoutASeparatorBetweenThemAreWrittenOnce) {
     ++titles;
   EXPECT_EQ(titles, 2u);
   EXPECT_EQ(out.find(NumberLine(13)), out.rfind(NumberLine(13)));
+
+  // A title right after a signature: fewer bytes than the line before a
+  // title takes; nothing is read before them.
+  const std::string bare = entry(12) + "RAPORT X\r\n" + S + "\r\nB\r\n" + std::string(300, 'z') + "#";
+  ASSERT_TRUE(tools_.MakeRoFile7(Write("in.txt", bare), device_.PortName(), 9600));
+  EXPECT_NE(ReadFile(Work("C:\\RO_File_7.txt")).find("RAPORT X\r\r\n\n" + S + "\r\nPTU A"),
+            std::string::npos);
 }
 
 TEST_F(RatePassTest, AFirstLineThatOnlyBeginsWithOIsAnOrdinaryLine) {
