@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Resultlist.h"
 #include "app/Settings.h"
 #include "app/Takro_main.h"
 

@@ -1,5 +1,6 @@
 #include "jobs/Workerslots.h"
 
+#include "jobs/Fiscalbiblio.h"
 #include "jobs/Kinds.h"
 
 namespace {
@@ -24,10 +25,12 @@ void StandInArchiving(PrinterRDORepType* job) {
 }  // namespace
 
 WorkerSlots& Workers() {
-  static WorkerSlots slots{
-      &StandInWorker<kWorkerPrinter>,       &StandInWorker<kWorkerCopy>,
-      &StandInWorker<kWorkerArchiveReport>, &StandInArchiving,
-      &StandInWorker<kWorkerReceiveFile>,   &StandInWorker<kWorkerCashRegister>};
+  static WorkerSlots slots{&PrinterWorker,
+                           &StandInWorker<kWorkerCopy>,
+                           &StandInWorker<kWorkerArchiveReport>,
+                           &StandInArchiving,
+                           &ReceiveFileWorker,
+                           &CashRegisterWorker};
   return slots;
 }
 

@@ -327,15 +327,10 @@ TEST_F(DeviceSearchTest, PortTextRules) {
 
 namespace {
 
-class Silent : public sim::DeviceModel {
- public:
-  void OnReceive(std::string_view, sim::Line&) override {}
-};
-
 // While the search runs, the window shows it (the wait cursor and the port
 // caption), and the last device's values are gone from the start.
 TEST_F(DeviceSearchTest, TheWindowShowsThatASearchRuns) {
-  Start(std::make_shared<Silent>());
+  Start(std::make_shared<sim::SilentModel>());
   w->ETypDrukarki->setText("KOLVAR QM-7");
   w->EVat[0]->setText("23.00");
   bool seen = false;

@@ -229,8 +229,9 @@ TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
 TEST(Process, StartsThroughTheWelcomeWindowWithoutAnUpdateCheck) {
   sim::TempWorkDir home;
   ::unsetenv("ODCZYT_UPDATE_URL");
-  Program p({}, home.Path().string(),
-            {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
+  Program p(
+      {}, home.Path().string(),
+      {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
   ASSERT_TRUE(p.WaitForText("odczyt.start: main window shown", 60000)) << p.Stderr();
   const std::string& err = p.Stderr();
   const std::size_t welcome = err.find("odczyt.start: welcome window shown");
@@ -250,12 +251,6 @@ namespace {
 // own time limits.
 constexpr int kProgramTimeScale = 20;
 const std::string kFastProgramClock = "ODCZYT_TIME_SCALE=" + std::to_string(kProgramTimeScale);
-
-// Takes everything and never answers.
-class SilentDevice : public sim::DeviceModel {
- public:
-  void OnReceive(std::string_view, sim::Line&) override {}
-};
 
 // Stops reading the line once anything arrives: nothing listens there.
 class DeafDevice : public sim::DeviceModel {
@@ -294,13 +289,11 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, UnattendedEnding,
-    ::testing::Values(EndingCase{"ModuleAlone",
-                                 [] {
-                                   return std::make_shared<sim::JournalModel>(sim::SampleJournal());
-                                 },
-                                 0},
-                      EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
-                      EndingCase{"SilentDevice", [] { return std::make_shared<SilentDevice>(); }, 1}),
+    ::testing::Values(
+        EndingCase{"ModuleAlone",
+                   [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 0},
+        EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
+        EndingCase{"SilentDevice", [] { return std::make_shared<sim::SilentModel>(); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // SIGTERM ends a run within 5 s while it searches: a silent device (every
@@ -313,7 +306,7 @@ TEST(Process, SigtermDuringASearchEndsTheRunWithinFiveSeconds) {
     sim::TempWorkDir home;
     auto model = std::make_shared<sim::PrinterModel>();
     std::shared_ptr<sim::DeviceModel> device = model;
-    if (!printer) device = std::make_shared<SilentDevice>();
+    if (!printer) device = std::make_shared<sim::SilentModel>();
     sim::PtyDevice pty(device, 5);
     const std::filesystem::path archive = home.Path() / "archiwum";
     std::filesystem::create_directories(archive);
@@ -368,7 +361,7 @@ TEST(Process, APortThatCannotServeEndsAtOnceWithItsReason) {
 // A port the user may not open: the reason and what to do about it.
 TEST(Process, APortWithoutPermissionSaysSo) {
   sim::TempWorkDir home;
-  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
   std::function<void()> asOtherUser;
   if (::geteuid() == 0) {
     // The superuser opens anything: the program runs as nobody, who may
@@ -396,7 +389,7 @@ TEST(Process, APortWithoutPermissionSaysSo) {
 // A port another program holds: the search says that it is busy.
 TEST(Process, ABusyPortIsReportedAsBusy) {
   sim::TempWorkDir home;
-  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
   FastCom holder;
   ASSERT_TRUE(holder.Open("COM5"));
   const std::filesystem::path archive = home.Path() / "archiwum";
@@ -422,7 +415,7 @@ namespace {
 // A work directory that takes no files is said once, and the run goes on.
 TEST(Process, AWorkDirectoryThatCannotBeWrittenIsSaidOnce) {
   sim::TempWorkDir scratch;
-  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
   const std::filesystem::path notADirectory = scratch.Path() / "plik";
   std::ofstream(notADirectory) << "x";
   const std::filesystem::path archive = scratch.Path() / "archiwum";

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/Outputtexts.h"
+#include "app/Resultlist.h"
 #include "app/Settings.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
