@@ -141,6 +141,10 @@ class TTakroForm : public QMainWindow {
   bool StartJob(WorkerFunction worker, const std::function<void(PrinterRDORepType&)>& fill = {});
   // Starts the archiving run on the record, likewise.
   bool StartArchiving(const std::function<void(PrinterRDORepType&)>& fill = {});
+  // What the archive window does once it shows: the run's completion
+  // callback becomes the window's directory loader, and an unattended run
+  // starts at once into the command line's directory.
+  void ArchiveWindowShown();
   // Asks a running job to stop and waits (bounded) for its thread; gives the
   // thread up when it does not end. Also run on close and on destruction.
   void EndJobs();
