@@ -81,7 +81,9 @@ class DeviceSearchTest : public ::testing::Test {
   std::string Field(QLineEdit* e) { return app::Cp(e->text()); }
 
   sim::TempWorkDir work;
-  platform::ScopedTimeScale fast{20};
+  // The probes read an answer once, 300 ms after the request: 60 ms in real
+  // time still holds on a loaded machine.
+  platform::ScopedTimeScale fast{5};
   platform::ScriptedPrompt prompt;
   StandInWindows windows;
   std::unique_ptr<sim::PtyDevice> device;

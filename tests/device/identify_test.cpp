@@ -219,6 +219,10 @@ TEST_F(IdentifyTest, RecordedTypeChoosesTheProbe) {
       {"USB UART", std::make_shared<sim::JournalModel>(), kIdentifyRecordNoAnswer},
   };
   for (const auto& c : cases) {
+    // A probe reads an answer once, 300 ms after its request: a device that
+    // answers gets that in a real time a loaded machine keeps; one that stays
+    // silent runs fast.
+    platform::ScopedTimeScale pace(c.result == kIdentifyRecordNoAnswer ? 10 : 2);
     sim::PtyDevice device(c.model, 9);
     auto record = Record(9, kMakerVendorId, c.description);
     FastCom port;
