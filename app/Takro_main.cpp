@@ -398,7 +398,8 @@ void TTakroForm::BuildMenus() {
   dodatki->setObjectName("Dodatki1");
   add(dodatki, "Szczegoweinformacjeoportachzainstalowanych1", text::kTool1);
   add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2);
-  add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3);
+  connect(add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3), &QAction::triggered, this,
+          [this] { WeryfikacjadokumentuKOLVAR1Click(); });
   QAction* sys = add(dodatki, "Informacjeokonfiguracjisystemu1", text::kTool4);
   sys->setVisible(false);
   sys->setEnabled(false);

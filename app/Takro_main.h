@@ -76,6 +76,8 @@ class TTakroForm : public QMainWindow {
   // Item index of the calling combo into the job's command prefixes.
   void PfComboChange(QComboBox* sender);
   void PlComboChange(QComboBox* sender);
+  // Tools menu: sets up and shows the document verification window.
+  void WeryfikacjadokumentuKOLVAR1Click();
 
   // Port and device search (filled in by the device-search part).
   void SeekComClick();
