@@ -331,7 +331,8 @@ void TDocumentControl_Form::ApplyLayout(bool clearFields, int example) {
   clearOnLayout_ = clearFields;
   tabOrder_ = 0;
   lastInTabOrder_ = nullptr;
-  HideFields(false);
+  // A clearing layout empties the fields it does not place as well.
+  HideFields(clearFields);
 
   const doccheck::DocumentLayout* layout = doccheck::LayoutFor(type_);
   if (layout == nullptr) {
