@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/Jobrecord.h"
+#include "jobs/Jobrecord.h"
 #include "app/Operations.h"
-#include "app/Workerslots.h"
+#include "jobs/Workerslots.h"
 
 class QAction;
 class QCheckBox;

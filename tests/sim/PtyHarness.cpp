@@ -31,28 +31,6 @@ double ClockNowMs() { return static_cast<double>(platform::Clock::MonotonicMs())
 
 }  // namespace
 
-// --- TempWorkDir -----------------------------------------------------------
-
-TempWorkDir::TempWorkDir() {
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "odczyt-test-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  }
-  path_ = buf.data();
-  platform::SetWorkDirectoryOverride(path_);
-}
-
-TempWorkDir::~TempWorkDir() {
-  platform::SetWorkDirectoryOverride({});
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 // --- PtyDevice -------------------------------------------------------------
 
 class PtyDevice::Impl : public Line {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/Tempworkdir.h"
+
 namespace sim {
 
 // What a model may do to the line while it answers.
@@ -39,20 +41,8 @@ class DeviceModel {
   virtual void OnIdle(Line& line) { (void)line; }
 };
 
-// A temporary work directory for one test: made on construction, installed
-// as the program's work directory, removed with everything in it on
-// destruction.
-class TempWorkDir {
- public:
-  TempWorkDir();
-  ~TempWorkDir();
-  TempWorkDir(const TempWorkDir&) = delete;
-  TempWorkDir& operator=(const TempWorkDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The temporary work directory of the tests (tests/support).
+using testsupport::TempWorkDir;
 
 class PtyDevice {
  public:

@@ -1,4 +1,4 @@
-#include "app/Jobrecord.h"
+#include "jobs/Jobrecord.h"
 
 #include "platform/Clock.h"
 

@@ -3,7 +3,7 @@
 // put in its place.
 #pragma once
 
-#include "app/Jobrecord.h"
+#include "jobs/Jobrecord.h"
 
 struct WorkerSlots {
   WorkerFunction printer;        // fiscal printer (kind 1)

@@ -1,4 +1,4 @@
-#include "app/Workerslots.h"
+#include "jobs/Workerslots.h"
 
 namespace {
 
