@@ -19,6 +19,7 @@
 
 #include "device/Polish.h"
 #include "platform/Prompt.h"
+#include "tests/support/Qtapplication.h"
 #include "tools/Documentcontrolform.h"
 #include "tools/Documentexamples.h"
 #include "tools/Documenttexts.h"
@@ -27,14 +28,6 @@ namespace {
 
 namespace text = doccheck::text;
 using doccheck::DocumentExamples;
-
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "test_tools";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
 
 std::string Cp(const QString& s) { return Utf16ToCp1250Display(s.toStdU16String()); }
 
@@ -60,7 +53,7 @@ int FakeSend(iBuffer* request, const char* control) {
 class DocumentWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     platform::SetPrompt(&prompt);
     form = std::make_unique<TDocumentControl_Form>();
     g_form = form.get();
