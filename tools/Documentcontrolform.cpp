@@ -189,8 +189,8 @@ void TDocumentControl_Form::UseFont(const QFont& font) {
 void TDocumentControl_Form::FitTypeBox() {
   const QFontMetrics dm(displayFont_);
   const QFontMetrics lm(labelFont_);
-  const int editHeight = QLineEdit().sizeHint().height() - QFontMetrics(font()).height() +
-                         dm.height();
+  const int editHeight =
+      QLineEdit().sizeHint().height() - QFontMetrics(font()).height() + dm.height();
   const int editWidth = dm.horizontalAdvance(QString(16, QLatin1Char('0'))) + 12;
   for (QLineEdit* e : {ENumerUnikatowy, EDataWydruku, EGodzinaWydruku, ENumerDokumentu,
                        ENumerRaportu, EIloscParagonow, ESumaPtu, ELacznaNaleznosc})
@@ -198,15 +198,14 @@ void TDocumentControl_Form::FitTypeBox() {
   ENumerKontrolny->resize(dm.horizontalAdvance(QString(42, QLatin1Char('D'))) + 12, editHeight);
 
   int widestLabel = 0;
-  for (const char* t :
-       {text::kLNumerUnikatowy, text::kLDataWydruku, text::kLGodzinaWydruku,
-        text::kLNumerDokumentu, text::kLNumerRaportu, text::kLIloscParagonow, text::kLSumaPtu,
-        text::kLLacznaNaleznosc, text::kDate1, text::kDate2, text::kDate3, text::kSuma2,
-        text::kTotal1, text::kTotal2, text::kTotal3})
+  for (const char* t : {text::kLNumerUnikatowy, text::kLDataWydruku, text::kLGodzinaWydruku,
+                        text::kLNumerDokumentu, text::kLNumerRaportu, text::kLIloscParagonow,
+                        text::kLSumaPtu, text::kLLacznaNaleznosc, text::kDate1, text::kDate2,
+                        text::kDate3, text::kSuma2, text::kTotal1, text::kTotal2, text::kTotal3})
     widestLabel = std::max(widestLabel, lm.horizontalAdvance(Qs(t)));
   const int gridLine = 425 + 2 + lm.horizontalAdvance(Qs(text::kLTabela));
-  const int width = std::max({editWidth + 2 + widestLabel, ENumerKontrolny->width(), gridLine}) +
-                    10;
+  const int width =
+      std::max({editWidth + 2 + widestLabel, ENumerKontrolny->width(), gridLine}) + 10;
 
   const int rh = RadioButton1->sizeHint().height();
   int y = 22;
@@ -264,13 +263,14 @@ void TDocumentControl_Form::ClearSetup() {
 // ---- Layout -----------------------------------------------------------------------
 
 void TDocumentControl_Form::HideFields(bool clear) {
-  for (QWidget* w : {static_cast<QWidget*>(ENumerKontrolny), static_cast<QWidget*>(LNumerKontrolny),
-                     static_cast<QWidget*>(EDataWydruku), static_cast<QWidget*>(LDataWydruku),
-                     static_cast<QWidget*>(ENumerDokumentu), static_cast<QWidget*>(LNumerDokumentu),
-                     static_cast<QWidget*>(ESumaPtu), static_cast<QWidget*>(LSumaPtu),
-                     static_cast<QWidget*>(ELacznaNaleznosc), static_cast<QWidget*>(LLacznaNaleznosc),
-                     static_cast<QWidget*>(ENumerRaportu), static_cast<QWidget*>(LNumerRaportu),
-                     static_cast<QWidget*>(EIloscParagonow), static_cast<QWidget*>(LIloscParagonow)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(ENumerKontrolny), static_cast<QWidget*>(LNumerKontrolny),
+        static_cast<QWidget*>(EDataWydruku), static_cast<QWidget*>(LDataWydruku),
+        static_cast<QWidget*>(ENumerDokumentu), static_cast<QWidget*>(LNumerDokumentu),
+        static_cast<QWidget*>(ESumaPtu), static_cast<QWidget*>(LSumaPtu),
+        static_cast<QWidget*>(ELacznaNaleznosc), static_cast<QWidget*>(LLacznaNaleznosc),
+        static_cast<QWidget*>(ENumerRaportu), static_cast<QWidget*>(LNumerRaportu),
+        static_cast<QWidget*>(EIloscParagonow), static_cast<QWidget*>(LIloscParagonow)})
     w->hide();
   if (!clear) return;
   for (QLineEdit* e : {ENumerKontrolny, ENumerUnikatowy, EDataWydruku, ENumerDokumentu, ESumaPtu,
@@ -311,7 +311,7 @@ void TDocumentControl_Form::ClearGridItems() {
 
 void TDocumentControl_Form::FitGridColumns() {
   const int size = gridFont_.pointSize() > 0 ? gridFont_.pointSize()
-                                              : std::max(1, gridFont_.pixelSize() * 3 / 4);
+                                             : std::max(1, gridFont_.pixelSize() * 3 / 4);
   const int unit = size + 1;
   for (int c = 0; c < 2; ++c) {
     qsizetype longest = 2;
@@ -337,11 +337,10 @@ void TDocumentControl_Form::ApplyLayout(bool clearFields, int example) {
   const doccheck::DocumentLayout* layout = doccheck::LayoutFor(type_);
   if (layout == nullptr) {
     example_ = -1;
-    for (QWidget* w : {static_cast<QWidget*>(ENumerUnikatowy),
-                       static_cast<QWidget*>(LNumerUnikatowy),
-                       static_cast<QWidget*>(EGodzinaWydruku),
-                       static_cast<QWidget*>(LGodzinaWydruku), static_cast<QWidget*>(TTabela),
-                       static_cast<QWidget*>(LTabela)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ENumerUnikatowy), static_cast<QWidget*>(LNumerUnikatowy),
+          static_cast<QWidget*>(EGodzinaWydruku), static_cast<QWidget*>(LGodzinaWydruku),
+          static_cast<QWidget*>(TTabela), static_cast<QWidget*>(LTabela)})
       w->hide();
     ShowExamplePicture();
     return;
@@ -468,7 +467,8 @@ void TDocumentControl_Form::ShowExamplePicture() {
     p->show();
     // The window keeps the fields and the button whole however short the
     // picture is.
-    const int h = std::max({p->y() + p->height() + 50, 590, BWykonaj->y() + BWykonaj->height() + 50});
+    const int h =
+        std::max({p->y() + p->height() + 50, 590, BWykonaj->y() + BWykonaj->height() + 50});
     resize(p->x() + p->width() + 50, h);
   }
 }

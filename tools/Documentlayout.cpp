@@ -9,25 +9,24 @@ namespace {
 
 using F = Field;
 
-const std::vector<Field> kReceiptFields = {F::kDate,  F::kGrid,         F::kSumaPtu,
-                                           F::kTotal, F::kTime,         F::kControlLabel,
-                                           F::kControl, F::kUnique};
+const std::vector<Field> kReceiptFields = {F::kDate, F::kGrid,         F::kSumaPtu, F::kTotal,
+                                           F::kTime, F::kControlLabel, F::kControl, F::kUnique};
 const std::vector<Field> kReportFields = {
     F::kDocumentNumber, F::kDate, F::kReportNumber, F::kGrid,    F::kTotal,
     F::kReceiptCount,   F::kTime, F::kControlLabel, F::kControl, F::kUnique};
 
-const std::vector<const char*> kRates = {
-    "SPRZED. OPODATK. PTU A", "SPRZED. OPODATK. PTU B", "SPRZED. OPODATK. PTU C",
-    "SPRZED. OPODATK. PTU D", "SPRZED. OPODATK. PTU E", "SPRZED. OPODATK. PTU F",
-    "SPRZED. OPODATK. PTU G"};
+const std::vector<const char*> kRates = {"SPRZED. OPODATK. PTU A", "SPRZED. OPODATK. PTU B",
+                                         "SPRZED. OPODATK. PTU C", "SPRZED. OPODATK. PTU D",
+                                         "SPRZED. OPODATK. PTU E", "SPRZED. OPODATK. PTU F",
+                                         "SPRZED. OPODATK. PTU G"};
 
 std::vector<const char*> ReportRows(bool invoices) {
   std::vector<const char*> rows = kRates;
   if (invoices) {
-    for (const char* r : {"SPRZED. OPODATK. PTU AFV", "SPRZED. OPODATK. PTU BFV",
-                          "SPRZED. OPODATK. PTU CFV", "SPRZED. OPODATK. PTU DFV",
-                          "SPRZED. OPODATK. PTU EFV", "SPRZED. OPODATK. PTU FFV",
-                          "SPRZED. OPODATK. PTU GFV"})
+    for (const char* r :
+         {"SPRZED. OPODATK. PTU AFV", "SPRZED. OPODATK. PTU BFV", "SPRZED. OPODATK. PTU CFV",
+          "SPRZED. OPODATK. PTU DFV", "SPRZED. OPODATK. PTU EFV", "SPRZED. OPODATK. PTU FFV",
+          "SPRZED. OPODATK. PTU GFV"})
       rows.push_back(r);
   }
   rows.push_back(text::kExempt);
@@ -42,10 +41,24 @@ const DocumentLayout* LayoutFor(int type) {
   static const DocumentLayout kLayouts[4] = {
       {kReceiptFields, kDate1, kSuma1, kTotal1, 2, {kHeadName, kHeadLetter}, {}, 200, kHintP},
       {kReceiptFields, kDate2, kSuma2, kTotal2, 2, {kHeadName, kHeadLetter}, {}, 200, kHintF},
-      {kReportFields, kDate3, nullptr, kTotal3, 9, {kHeadReport, kHeadAmount}, ReportRows(false),
-       240, kHintR},
-      {kReportFields, kDate3, nullptr, kTotal3, 17, {kHeadReport, kHeadAmount}, ReportRows(true),
-       300, kHintR4},
+      {kReportFields,
+       kDate3,
+       nullptr,
+       kTotal3,
+       9,
+       {kHeadReport, kHeadAmount},
+       ReportRows(false),
+       240,
+       kHintR},
+      {kReportFields,
+       kDate3,
+       nullptr,
+       kTotal3,
+       17,
+       {kHeadReport, kHeadAmount},
+       ReportRows(true),
+       300,
+       kHintR4},
   };
   if (type < 1 || type > 4) return nullptr;
   return &kLayouts[type - 1];
@@ -103,18 +116,9 @@ void GridKey(GridKeyState& s, char16_t key) {
       break;
     case 13:
     case 10:
-      if (s.col < lastCol) {
-        ++s.col;
-      } else if (s.row < s.rows - 1) {
-        ++s.row;
-        s.col = 0;
-      } else {
-        appendRow();
-      }
-      break;
     case 9:
-      // The grid moves to the next cell, from the last one back to the first
-      // item cell; arriving there means TAB left the last cell: a new line.
+      // To the next cell; Enter and TAB in the last cell add a line (the grid
+      // wraps TAB to the first item cell, and that is where a new line goes).
       if (s.col < lastCol) {
         ++s.col;
       } else if (s.row < s.rows - 1) {

@@ -51,7 +51,7 @@ QStringList PrintoutLines(const doccheck::DocumentExampleType& r) {
     for (int i = 0; i < r.itemCount; ++i) {
       const char* amount = r.items[i][1];
       if (amount[0] == '\0') continue;
-      QString label = i < 7    ? QString("PTU ") + letters[i]
+      QString label = i < 7 ? QString("PTU ") + letters[i]
                       : i < 14 && r.type == kDailyReportWithInvoices
                           ? QString("PTU ") + letters[i - 7] + "FV"
                           : QString("ZWOLN.");

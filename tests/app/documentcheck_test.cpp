@@ -1,6 +1,8 @@
 // The document check through the main window's devices, against the printer
 // and cash-register simulators: the window's set-up by the device found and
 // the request as each device receives it.
+#include "app/Documentcheck.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Documentcheck.h"
 #include "app/Forms.h"
 #include "app/Maindevices.h"
 #include "app/Takro_main.h"
@@ -115,8 +116,7 @@ TEST(VerificationModel, ByPrinterModelAndRegisterFamily) {
   const Case cases[] = {{3, 0, 2}, {8, 0, 2}, {4, 0, 3}, {5, 2, 3}, {6, 0, 4}, {7, 0, 6},
                         {9, 0, 8}, {2, 2, 5}, {0, 2, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
   for (const Case& c : cases)
-    EXPECT_EQ(VerificationModelFor(c.printer, c.family), c.model)
-        << c.printer << " " << c.family;
+    EXPECT_EQ(VerificationModelFor(c.printer, c.family), c.model) << c.printer << " " << c.family;
 }
 
 TEST_F(DocumentCheckTest, PrinterModelChoosesTheSetupAndASecondOpenDoesNothing) {
@@ -173,8 +173,8 @@ TEST_F(DocumentCheckTest, PrinterReceivesTheFramedRequest) {
   ASSERT_EQ(form->ModelCode(), doccheck::kModelQM7);
   printerPort->ClearReceived();
   CheckRowTwo();
-  const std::string body =
-      "$q" + std::string(doccheck::DocumentExamples[2].controlNumber) + "\r" + kRowTwoRequest + "\xFF";
+  const std::string body = "$q" + std::string(doccheck::DocumentExamples[2].controlNumber) + "\r" +
+                           kRowTwoRequest + "\xFF";
   ASSERT_TRUE(printerPort->WaitReceived(frame::Build(body).size(), 20000));
   EXPECT_EQ(printerPort->Received(), frame::Build(body));
   EXPECT_EQ(printer->LastDocumentCheck(), body);
@@ -191,9 +191,8 @@ TEST_F(DocumentCheckTest, WithoutAPrinterTheRegisterReceivesTheRequest) {
   form->show();
   w->Devices().Printer()->SetPort("COM7", 9600);  // nothing there
   CheckRowTwo();
-  const std::string expected =
-      "c" + std::string(doccheck::DocumentExamples[2].controlNumber) + "\r\n" + kRowTwoRequest +
-      "\x1A";
+  const std::string expected = "c" + std::string(doccheck::DocumentExamples[2].controlNumber) +
+                               "\r\n" + kRowTwoRequest + "\x1A";
   bool found = false;
   for (const std::string& r : cashRegister->Requests()) found = found || r == expected;
   EXPECT_TRUE(found);

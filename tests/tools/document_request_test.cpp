@@ -57,8 +57,8 @@ TEST(DocumentRequest, Amounts) {
     std::string sent;
   };
   const Case cases[] = {
-      {u"24574.85", "24574,85"}, {u"0,01", "0,01"},   {u"", "0,00"},
-      {u"1,005", "1,01"},        {u"0.004", "0,00"},  {u"-0,50", "-0,50"},
+      {u"24574.85", "24574,85"}, {u"0,01", "0,01"},           {u"", "0,00"},
+      {u"1,005", "1,01"},        {u"0.004", "0,00"},          {u"-0,50", "-0,50"},
       {u"-12,30", "-12,30"},     {u"399999,96", "399999,96"}, {u"12,5 PLN", "12,50"},
   };
   for (const Case& c : cases) {
@@ -103,10 +103,10 @@ TEST(DocumentRequest, NumberRules) {
     std::u16string sent;
   };
   const Case counts[] = {
-      {u"2", kModelDravon, u"0002"},        {u"2", kModelQM7, u"000002"},
-      {u"1234567", kModelQM7, u"1234567"},  {u"", kModelQM7, u""},
-      {u"02", kModelDravon, u"02"},         {u"12345", kModelDravon, u"12345"},
-      {u"12345", kModelRK560, u"012345"},   {u"123456", kModelRK560, u"123456"},
+      {u"2", kModelDravon, u"0002"},       {u"2", kModelQM7, u"000002"},
+      {u"1234567", kModelQM7, u"1234567"}, {u"", kModelQM7, u""},
+      {u"02", kModelDravon, u"02"},        {u"12345", kModelDravon, u"12345"},
+      {u"12345", kModelRK560, u"012345"},  {u"123456", kModelRK560, u"123456"},
   };
   for (const Case& c : counts) EXPECT_EQ(NormaliseReceiptCount(c.typed, c.model), c.sent);
 

@@ -210,8 +210,7 @@ TEST_F(DocumentWindowTest, LayoutsPlaceTheirFieldsTopDownWithLabelsBeside) {
   const Case cases[] = {
       {form->RadioButton1,
        {form->EDataWydruku, form->TTabela, form->ESumaPtu, form->ELacznaNaleznosc,
-        form->EGodzinaWydruku, form->LNumerKontrolny, form->ENumerKontrolny,
-        form->ENumerUnikatowy},
+        form->EGodzinaWydruku, form->LNumerKontrolny, form->ENumerKontrolny, form->ENumerUnikatowy},
        {form->ENumerDokumentu, form->ENumerRaportu, form->EIloscParagonow},
        1,
        text::kDate1},
@@ -222,8 +221,8 @@ TEST_F(DocumentWindowTest, LayoutsPlaceTheirFieldsTopDownWithLabelsBeside) {
        text::kDate2},
       {form->RadioButton3,
        {form->ENumerDokumentu, form->EDataWydruku, form->ENumerRaportu, form->TTabela,
-        form->ELacznaNaleznosc, form->EIloscParagonow, form->EGodzinaWydruku,
-        form->LNumerKontrolny, form->ENumerKontrolny, form->ENumerUnikatowy},
+        form->ELacznaNaleznosc, form->EIloscParagonow, form->EGodzinaWydruku, form->LNumerKontrolny,
+        form->ENumerKontrolny, form->ENumerUnikatowy},
        {form->ESumaPtu},
        8,
        text::kDate3},
@@ -256,7 +255,8 @@ TEST_F(DocumentWindowTest, LayoutsPlaceTheirFieldsTopDownWithLabelsBeside) {
       EXPECT_EQ(label->x(), edit->x() + edit->width() + 2);
       EXPECT_EQ(label->y(), edit->y() + (edit->height() - label->height()) / 2);
       // ... and short of the pictures' column.
-      EXPECT_LE(label->x() + label->width(), form->GTypDokumentu->x() + form->GTypDokumentu->width());
+      EXPECT_LE(label->x() + label->width(),
+                form->GTypDokumentu->x() + form->GTypDokumentu->width());
     }
     EXPECT_EQ(form->TTabela->rowCount(), c.gridRows);
     if (c.gridRows > 1) {
@@ -413,8 +413,8 @@ TEST_F(DocumentWindowTest, SendingAndItsResults) {
     EXPECT_EQ(g_sent.request,
               "ABC00000000\r\n2012-06-19\r\nBurak czerwony\r\nA\r\n0,00\r\n10,00\r\n14:31\r\n\x1A");
     EXPECT_EQ(g_sent.control, DocumentExamples[2].controlNumber);
-    EXPECT_EQ(Messages(), c.message ? std::vector<std::string>{c.message}
-                                    : std::vector<std::string>{});
+    EXPECT_EQ(Messages(),
+              c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     for (const auto& e : prompt.Entries()) EXPECT_EQ(e.caption, text::kCaption);
     prompt.ClearEntries();
   }
