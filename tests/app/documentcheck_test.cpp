@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -238,6 +240,34 @@ TEST_F(DocumentCheckTest, NothingReachesTheDevicesWhileAJobRuns) {
   EXPECT_NE(m[0], text::kNoCommunication);
   g_holdJob = false;
   ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }));
+}
+
+TEST_F(DocumentCheckTest, NothingReachesTheDevicesDuringADeviceSearch) {
+  platform::ScopedTimeScale faster(100);
+  auto printer = Printer("KOLVAR QM-7");
+  printer->SetSilent(true);  // the search takes its time
+  auto cashRegister = Register();
+  form->SetSendOperation(&SendToDevice);
+  form->SetupForQM7();
+  bool askedDuringSearch = false;
+  QTimer::singleShot(0, w.get(), [&] {
+    askedDuringSearch = w->DeviceSearchRunning();
+    OpenFromMenu();
+    EXPECT_EQ(SendToDevice(nullptr, ""), -1);
+    iBuffer request("X\r\n\x1A");
+    EXPECT_EQ(SendToDevice(&request, "1234"), 0);
+  });
+  w->ComboCom->setEditText("COM5 port testowy");
+  w->ComboComChange();
+  ASSERT_TRUE(askedDuringSearch);
+  EXPECT_FALSE(form->isVisible());
+  // The search itself asks around; no document check went anywhere.
+  for (const std::string& r : cashRegister->Requests()) EXPECT_NE(r[0], 'c');
+  for (const std::string& c : printer->Commands()) EXPECT_NE(c.rfind("$q", 0), 0u);
+  const std::vector<std::string> m = Messages();
+  ASSERT_GE(m.size(), 2u);
+  EXPECT_EQ(m[0], m[1]);
+  EXPECT_NE(m[0], text::kNoDevice);
 }
 
 }  // namespace
