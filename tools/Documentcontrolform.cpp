@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <algorithm>
-#include <cstring>
+#include <initializer_list>
 
 #include "device/Polish.h"
 #include "platform/Prompt.h"
@@ -263,14 +263,10 @@ void TDocumentControl_Form::ClearSetup() {
 // ---- Layout -----------------------------------------------------------------------
 
 void TDocumentControl_Form::HideFields(bool clear) {
-  for (QWidget* w :
-       {static_cast<QWidget*>(ENumerKontrolny), static_cast<QWidget*>(LNumerKontrolny),
-        static_cast<QWidget*>(EDataWydruku), static_cast<QWidget*>(LDataWydruku),
-        static_cast<QWidget*>(ENumerDokumentu), static_cast<QWidget*>(LNumerDokumentu),
-        static_cast<QWidget*>(ESumaPtu), static_cast<QWidget*>(LSumaPtu),
-        static_cast<QWidget*>(ELacznaNaleznosc), static_cast<QWidget*>(LLacznaNaleznosc),
-        static_cast<QWidget*>(ENumerRaportu), static_cast<QWidget*>(LNumerRaportu),
-        static_cast<QWidget*>(EIloscParagonow), static_cast<QWidget*>(LIloscParagonow)})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           ENumerKontrolny, LNumerKontrolny, EDataWydruku, LDataWydruku, ENumerDokumentu,
+           LNumerDokumentu, ESumaPtu, LSumaPtu, ELacznaNaleznosc, LLacznaNaleznosc, ENumerRaportu,
+           LNumerRaportu, EIloscParagonow, LIloscParagonow})
     w->hide();
   if (!clear) return;
   for (QLineEdit* e : {ENumerKontrolny, ENumerUnikatowy, EDataWydruku, ENumerDokumentu, ESumaPtu,
@@ -337,10 +333,8 @@ void TDocumentControl_Form::ApplyLayout(bool clearFields, int example) {
   const doccheck::DocumentLayout* layout = doccheck::LayoutFor(type_);
   if (layout == nullptr) {
     example_ = -1;
-    for (QWidget* w :
-         {static_cast<QWidget*>(ENumerUnikatowy), static_cast<QWidget*>(LNumerUnikatowy),
-          static_cast<QWidget*>(EGodzinaWydruku), static_cast<QWidget*>(LGodzinaWydruku),
-          static_cast<QWidget*>(TTabela), static_cast<QWidget*>(LTabela)})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ENumerUnikatowy, LNumerUnikatowy, EGodzinaWydruku, LGodzinaWydruku, TTabela, LTabela})
       w->hide();
     ShowExamplePicture();
     return;
