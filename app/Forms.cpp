@@ -1,10 +1,12 @@
 #include "app/Forms.h"
 
+#include "app/About.h"
 #include "app/Qtbridge.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
 #include "app/Waitform.h"
+#include "app/Welcome.h"
 
 TTakroForm* TakroForm = nullptr;
 TDocumentControl_Form* DocumentControl_Form = nullptr;
@@ -45,8 +47,7 @@ void CreateProgramWindows() {
   using namespace app::text;
   TakroForm = new TTakroForm();
   Make(DocumentControl_Form, new TDocumentControl_Form(), "DocumentControl_Form");
-  Make(PowitalneGlbForm, static_cast<QWidget*>(new StandInForm("PowitalneGlbForm", kFormWelcome)),
-       "PowitalneGlbForm");
+  Make(PowitalneGlbForm, static_cast<QWidget*>(new TPowitalneGlbForm()), "PowitalneGlbForm");
   Make(ArchiwizacjaForm, static_cast<QWidget*>(new StandInForm("ArchiwizacjaForm", kFormArch)),
        "ArchiwizacjaForm");
   Make(InfoCD, static_cast<QWidget*>(new StandInForm("InfoCD", kFormInfoCD)), "InfoCD");
@@ -56,8 +57,7 @@ void CreateProgramWindows() {
   Make(Signature_form, static_cast<QWidget*>(new StandInForm("Signature_form", kFormSig)),
        "Signature_form");
   Make(WaitForm, new TWaitForm(), "WaitForm");
-  Make(LicencjaForm, static_cast<QWidget*>(new StandInForm("LicencjaForm", kFormLic)),
-       "LicencjaForm");
+  Make(LicencjaForm, static_cast<QWidget*>(new TLicencjaForm()), "LicencjaForm");
   Make(KMCounterForm, static_cast<QWidget*>(new StandInForm("KMCounterForm", kFormKM)),
        "KMCounterForm");
   Make(PR_number, static_cast<QWidget*>(new StandInForm("PR_number", kFormPR)), "PR_number");

@@ -19,9 +19,11 @@
 #include "app/Forms.h"
 #include "app/Inputparam.h"
 #include "app/Qtbridge.h"
+#include "app/Startlog.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
+#include "app/Welcome.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
@@ -229,16 +231,22 @@ int RunProgram(int argc, char** argv) {
     // A signal that came while the windows were built ends the program
     // here: a quit asked before the event loop runs would be lost.
     if (g_signal == 0) {
-      // The main window shows itself from the running loop (the welcome
-      // window will do it once it is there); its first show searches for the
+      // The welcome window shows from the running loop and shows the main
+      // window once the start-up allows; its first show searches for the
       // device.
       QTimer::singleShot(0, [] {
-        if (TakroForm == nullptr) return;
-        TakroForm->show();
-        // (Not when the run was ended while the first show searched.)
-        if (UnattendedMode && TakroForm->isVisible())
-          WriteLine(QStringLiteral("okno g\u0142\u00f3wne: ") +
-                    app::Qs(LayoutName(TakroForm->LayoutMode())));
+        auto* welcome = static_cast<TPowitalneGlbForm*>(PowitalneGlbForm);
+        if (welcome == nullptr) return;
+        welcome->calls.showMain = [] {
+          if (TakroForm == nullptr) return;
+          qCDebug(lcStart) << "main window shown";
+          TakroForm->show();
+          // (Not when the run was ended while the first show searched.)
+          if (UnattendedMode && TakroForm->isVisible())
+            WriteLine(QStringLiteral("okno g\u0142\u00f3wne: ") +
+                      app::Qs(LayoutName(TakroForm->LayoutMode())));
+        };
+        welcome->show();
       });
       loopStatus = QApplication::exec();
     }

@@ -396,18 +396,22 @@ void TTakroForm::BuildMenus() {
 
   QMenu* dodatki = bar->addMenu(Qs(text::kMenuDodatki));
   dodatki->setObjectName("Dodatki1");
-  add(dodatki, "Szczegoweinformacjeoportachzainstalowanych1", text::kTool1);
-  add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2);
+  connect(add(dodatki, "Szczegoweinformacjeoportachzainstalowanych1", text::kTool1),
+          &QAction::triggered, this, [this] { Szczegoweinformacjeoportachzainstalowanych1Click(); });
+  connect(add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2),
+          &QAction::triggered, this, [this] { Informacjeowszystkichportachszeregowych1Click(); });
   connect(add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3), &QAction::triggered, this,
           [this] { WeryfikacjadokumentuKOLVAR1Click(); });
   QAction* sys = add(dodatki, "Informacjeokonfiguracjisystemu1", text::kTool4);
   sys->setVisible(false);
   sys->setEnabled(false);
+  connect(sys, &QAction::triggered, this, [this] { Informacjeokonfiguracjisystemu1Click(); });
   add(dodatki, "Signature_Verification", text::kTool5);
   add(dodatki, "Licznikkilometr1", text::kTool6);
 
   QAction* about = bar->addAction(Qs(text::kMenuO));
   about->setObjectName("Oprogramie1");
+  connect(about, &QAction::triggered, this, [this] { OprogramieClick(); });
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");

@@ -95,6 +95,11 @@ class TTakroForm : public QMainWindow {
   bool DeviceSearchRunning() const { return deviceSearchRunning_; }
   // Dispatch of the chosen operation (filled in by the dispatch part).
   void WykonajClick();
+  // Tools menu and the about window.
+  void Szczegoweinformacjeoportachzainstalowanych1Click();
+  void Informacjeowszystkichportachszeregowych1Click();
+  void Informacjeokonfiguracjisystemu1Click();
+  void OprogramieClick();
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
   void Timer2Timer();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,5 +22,11 @@ std::filesystem::path WorkFile(const std::string& windowsName);
 
 // A folder below the work directory ("log", "cd", "ports"), created on use.
 std::filesystem::path WorkSubdirectory(const std::string& name);
+
+// Replaces the file with the bytes so that a crash leaves the old file or the
+// new one, never half of one: written to a temporary name in the same folder,
+// flushed to the disk and renamed over the path. False when any step failed
+// (the temporary file is then removed and the old file stays).
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace platform

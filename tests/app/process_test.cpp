@@ -24,7 +24,9 @@ namespace {
 // The program as a child process with its stderr read through a pipe.
 class Program {
  public:
-  Program(const std::vector<std::string>& params, const std::string& home) {
+  // env: further NAME=value settings for the program.
+  Program(const std::vector<std::string>& params, const std::string& home,
+          const std::vector<std::string>& env = {}) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -35,6 +37,7 @@ class Program {
       ::dup2(null, 1);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::setenv("ODCZYT_HOME", home.c_str(), 1);
+      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(ODCZYT_PROGRAM));
       for (const auto& p : params) argv.push_back(const_cast<char*>(p.c_str()));
@@ -208,6 +211,24 @@ TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
   EXPECT_EQ(p.Stderr().find("okno g\xC5\x82\xC3\xB3wne: archiwum"), std::string::npos)
       << p.Stderr();
   EXPECT_FALSE(printer->InPassThrough());
+}
+
+// Started by hand with no update address, the program shows the welcome
+// window, makes no update request and shows the main window.
+TEST(Process, StartsThroughTheWelcomeWindowWithoutAnUpdateCheck) {
+  sim::TempWorkDir home;
+  ::unsetenv("ODCZYT_UPDATE_URL");
+  Program p({}, home.Path().string(),
+            {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
+  ASSERT_TRUE(p.WaitForText("odczyt.start: main window shown", 60000)) << p.Stderr();
+  const std::string& err = p.Stderr();
+  const std::size_t welcome = err.find("odczyt.start: welcome window shown");
+  const std::size_t skipped = err.find("odczyt.start: update: no address, no check");
+  ASSERT_NE(welcome, std::string::npos) << err;
+  ASSERT_NE(skipped, std::string::npos) << err;
+  EXPECT_LT(welcome, skipped);
+  EXPECT_LT(skipped, err.find("odczyt.start: main window shown"));
+  EXPECT_EQ(err.find("update: fetching"), std::string::npos) << err;
 }
 
 }  // namespace

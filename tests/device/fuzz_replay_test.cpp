@@ -1,12 +1,5 @@
-// Replays every kept fuzz input (seeds and any input that once failed) through
-// the fuzz targets' own bodies, so a fault found by fuzzing stays fixed in the
-// plain test run. A failing input aborts the test program.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+// Replays the kept inputs of the device-layer fuzz targets.
+#include "tests/support/Fuzzreplay.h"
 
 #define LLVMFuzzerTestOneInput FuzzDlzOneInput
 #include "fuzz/fuzz_dlz.cpp"
@@ -17,21 +10,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-int Replay(const char* target, int (*body)(const std::uint8_t*, std::size_t)) {
-  const fs::path dir = fs::path(ODCZYT_TEST_DATA) / ".." / ".." / "fuzz" / "corpus" / target;
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(entry.path().string());
-    body(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    ++count;
-  }
-  return count;
-}
+using fuzz_replay::Replay;
 
 TEST(FuzzReplay, KeptInputsPass) {
   EXPECT_GT(Replay("fuzz_dlz", FuzzDlzOneInput), 0);

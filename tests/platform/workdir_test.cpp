@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
@@ -30,6 +34,31 @@ TEST(WorkDir, CreatedPrivateFromEnvironmentAndMapsDriveNames) {
   EXPECT_TRUE(fs::is_directory(platform::WorkSubdirectory("log")));
   ::unsetenv("ODCZYT_HOME");
   fs::remove_all(home);
+}
+
+// A replaced file holds the new bytes and no temporary is left; a file that
+// cannot be written leaves the old one as it was.
+TEST(WorkDir, ReplaceFileKeepsTheOldFileUntilTheNewOneIsWhole) {
+  const fs::path dir = fs::temp_directory_path() / ("odczyt-replace-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "report.txt";
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(platform::ReplaceFile(file, "old\r\n"));
+  ASSERT_TRUE(platform::ReplaceFile(file, std::string("new\0bytes", 9)));
+  EXPECT_EQ(read(file), std::string("new\0bytes", 9));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  ::chmod(dir.c_str(), 0500);
+  if (::geteuid() != 0) {  // root writes anyway
+    EXPECT_FALSE(platform::ReplaceFile(file, "lost"));
+    EXPECT_EQ(read(file), std::string("new\0bytes", 9));
+  }
+  ::chmod(dir.c_str(), 0700);
+  EXPECT_FALSE(platform::ReplaceFile(dir / "missing" / "x.txt", "x"));
+  fs::remove_all(dir);
 }
 
 TEST(Prompt, ScriptedAnswersThenSaysNoAndRecords) {

@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
+#include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -42,6 +43,14 @@ const ModelEntry kModels[] = {
      [] { return std::make_shared<sim::PrinterModel>(); }},
     {"journal", "electronic journal module with four days of journal",
      [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
+    {"journal-days", "electronic journal module with two weeks of signed daily reports",
+     [] {
+       fixtures::JournalOptions o;
+       o.days = 14;
+       o.closing = true;
+       return std::make_shared<sim::JournalModel>(
+           fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
+     }},
     {"printer-ej", "fiscal printer relaying a journal module in pass-through",
      [] {
        return std::make_shared<sim::PrinterModel>(

@@ -1,0 +1,62 @@
+#include "app/Portreports.h"
+
+#include <QListWidget>
+
+#include "app/Textedge.h"
+#include "device/Fastcom.h"
+#include "device/Ibuffer.h"
+#include "device/Polish.h"
+
+namespace {
+
+void PortReport(QListWidget* lines, const UsbClass::Roots& roots, bool allDevices) {
+  UsbClass usb(roots);
+  usb.allDeviceClasses = allDevices;
+  usb.comNumberOnly = true;
+  usb.Scan();
+  usb.Report();
+  lines->clear();
+  WritePortReport(usb.ReportText(), lines);
+}
+
+}  // namespace
+
+void ShowAllPortsReport(QListWidget* lines, const UsbClass::Roots& roots) {
+  PortReport(lines, roots, true);
+}
+
+void ShowInstalledPortsReport(QListWidget* lines, const UsbClass::Roots& roots) {
+  PortReport(lines, roots, false);
+}
+
+void WritePortReport(const iBuffer& text, QListWidget* lines) {
+  ConversionClass conversion;
+  QString line;
+  const int n = text.Length();
+  for (int i = 0; i < n; ++i) {
+    const char c = text.Data()[i];
+    if (c == '\r' || c == '\n') {
+      lines->addItem(line);
+      line.clear();
+      const char other = c == '\r' ? '\n' : '\r';
+      if (i + 1 < n && text.Data()[i + 1] == other) ++i;
+      continue;
+    }
+    line += QChar(conversion.CharToWide(static_cast<unsigned char>(c), true));
+  }
+  if (!line.isEmpty()) lines->addItem(line);
+}
+
+std::string ReadEnvironmentList(QListWidget* lines) {
+  const std::string text = ReadEnvironmentBlock();
+  if (lines != nullptr) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      lines->addItem(app::Qs(text.substr(start, end - start)));
+      start = end + 2;
+    }
+  }
+  return text;
+}

@@ -1,0 +1,21 @@
+// The main window's Tools menu items and the about window's opener.
+#include "app/Forms.h"
+#include "app/Portreports.h"
+#include "app/Takro_main.h"
+
+#include <QListWidget>
+
+void TTakroForm::Szczegoweinformacjeoportachzainstalowanych1Click() {
+  ShowInstalledPortsReport(ListBox);
+}
+
+void TTakroForm::Informacjeowszystkichportachszeregowych1Click() { ShowAllPortsReport(ListBox); }
+
+void TTakroForm::Informacjeokonfiguracjisystemu1Click() {
+  ListBox->clear();
+  ReadEnvironmentList(ListBox);
+}
+
+void TTakroForm::OprogramieClick() {
+  if (LicencjaForm != nullptr && !LicencjaForm->isVisible()) LicencjaForm->show();
+}

@@ -1,0 +1,114 @@
+// The journal text tools of ConvertCodePage_SK: cutting journal files at their
+// form feeds, counting documents, daily reports and RAM resets, finding a
+// daily report by its number, taking the taxpayer's header and NIP line out of
+// a file, and rebuilding the byte stream over which a device signs a day's
+// data.
+//
+// journal::ConvertCodePage_SK extends the letter, print-file and SHA-1 tools
+// of device/Convertcodepagesk.h with these members, so one object offers both;
+// it holds nothing either. Each tool opens its files itself, reads them from
+// the first byte, and keeps nothing between calls except the process-wide
+// results below. A file that cannot be opened counts as empty (counts 0,
+// nothing found, nothing copied) and leaves the results cleared.
+//
+// Journal text here is the journal form the module stores (blank runs 0x08 n,
+// device letters 0x0E..0x1F, 0xFF filler that every tool skips) or decoded
+// text; the tools that find a daily report's number read it from its number
+// line (date, 23 blanks, "Nr ", four digits), whichever order the report
+// prints its VAT rates in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "device/Convertcodepagesk.h"
+
+namespace journal {
+
+// ---- Process-wide results (one job at a time uses them) -------------------------
+
+// The taxpayer's header lines for the period report, Windows-1250, lines ended
+// by CR LF, NUL-terminated.
+extern char PeriodHeaderText[300];
+// The NIP line for the period report: 11 blanks, then the text that begins
+// with "NIP ".
+extern char PeriodNipLine[50];
+// The 10-character date of the daily report last found by FindDailyReport;
+// all zero when none was found.
+extern char DailyReportDateText[11];
+// The first and last daily-report numbers found by ScanDailyReportRange, with
+// their four characters as printed.
+extern std::int32_t FirstReportNumber;
+extern std::int32_t LastReportNumber;
+extern char FirstReportNumberText[5];
+extern char LastReportNumberText[5];
+// Captured by ConvertForSignature: the report number as printed (kept when a
+// document has none) and the signature printed under "SHA1 DANYCH DOBOWYCH"
+// (cleared when the document has no signature line).
+extern char DailyReportNumberText[5];
+extern char PrintedSignatureText[41];
+
+class ConvertCodePage_SK : public ::ConvertCodePage_SK {
+ public:
+  // ---- Cutting and counting (Journaltools.cpp) ----
+
+  // The destination (created anew) holds every byte of the source before its
+  // n-th form feed, 0xFF left out; the whole source when it has fewer than n
+  // form feeds or n is 0 or less.
+  void CopyHeadToPage(const std::string& source, const std::string& destination, int n) const;
+  // The destination (created anew) holds the source from its n-th form feed
+  // (included) to its end, 0xFF left out; empty when the source has fewer
+  // than n form feeds; the whole source for n of 0 or less.
+  void CopyTailFromPage(const std::string& source, const std::string& destination, int n) const;
+  // The number of form feeds (0x0C) in the file.
+  int CountPagesAndDailyReports(const std::string& path) const;
+  // The number of daily-report titles ("RAPORT FISKALNY DOBOWY") in the file.
+  int CountDailyReports(const std::string& path) const;
+  // The same count; sets FirstReportNumber and LastReportNumber (and their
+  // texts) from the number lines of the first and the last report that has
+  // one (0 and empty when none has).
+  int ScanDailyReportRange(const std::string& path) const;
+  // The number of "ZEROWANIE RAM " records (with the trailing blank).
+  int CountRamResets(const std::string& path) const;
+  // True when a fiscal report ("RAPORT FISKALNY ") is followed, within 300
+  // bytes, by the number line of report n (compared on four digits with
+  // leading zeros); sets DailyReportDateText to its date, clears it when none
+  // is found.
+  bool FindDailyReport(const std::string& path, int n) const;
+
+  // ---- Header tools (Journaltools.cpp) ----
+
+  // From the journal form: the head (form feed to the title's mode mark 0) of
+  // the file's last report, or of its last receipt when it has no report;
+  // PeriodNipLine from the 18 bytes before the head's last mode mark 1 and
+  // PeriodHeaderText from the head before its NIP line. Returns
+  // PeriodHeaderText.
+  const char* ExtractLastHeader(const std::string& path) const;
+  // From the text above the file's first "NIP ": mode 0 printed text, mode 1
+  // journal form (converted to Windows-1250); the header starts after a
+  // "Sprzedawca:" it holds. Returns PeriodHeaderText.
+  const char* ExtractSellerHeader(const std::string& path, int mode) const;
+
+  // ---- Signature form (Signatureform.cpp) ----
+
+  // Appends the daily report of the document file (its last document, journal
+  // form), converted to the printer form the device signs (alternate 1: the
+  // alternate layout), from its first byte to 2 bytes before the "SHA1" that
+  // stands 109 bytes after its mode mark 2, to the stream file. A document
+  // without that signature line adds nothing. Sets DailyReportNumberText and
+  // PrintedSignatureText; returns DailyReportNumberText.
+  const char* ConvertForSignature(const std::string& document, const std::string& stream,
+                                  int alternate) const;
+
+  // The printer form of journal-form bytes as ConvertForSignature writes it,
+  // for a whole text (no cut): the conversion alone.
+  static std::string ToPrinterForm(const std::string& journalForm, int alternate);
+
+  // Journal form to Windows-1250 text by the header readers' table: 0x07 a
+  // line of 40 '-' and CR LF, 0x08 n blanks (twice on a double-width line),
+  // 0x0A opens a double-width line, 0x0D CR LF, other control bytes and 0xFF
+  // nothing, device letters to Windows-1250.
+  static std::string ToHeaderText(const std::string& journalForm);
+};
+
+}  // namespace journal

@@ -1,0 +1,171 @@
+// The daily-data signature form: the printer form of a daily report as the
+// device signs it.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "device/Polish.h"
+#include "journal/Convertcodepagesk.h"
+#include "journal/Journaltext.h"
+
+namespace journal {
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kSo = 0x0E;
+constexpr char kDc4 = 0x14;
+
+// Mode mark 2 stands this far before the "SHA1" of the signature line; the
+// signed bytes end 2 before it; the signature digits begin 21 after it.
+constexpr std::size_t kMark2ToSha1 = 109;
+constexpr std::size_t kCutBeforeSha1 = 2;
+constexpr std::size_t kSha1ToDigits = 21;
+
+// Journal form [0, end) to printer form. Look-ahead (the blank-run count, the
+// " NIP" after a wide mark, a mode mark 1 after a line end) reads on into the
+// rest of the text.
+std::string Convert(std::string_view doc, std::size_t end, bool alternate) {
+  std::string out;
+  out.reserve(end * 2);
+  bool header = true;
+  bool wide = false;
+  bool mark2 = false;
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto b = static_cast<unsigned char>(doc[i]);
+    switch (b) {
+      case 0x00:
+      case 0x01:
+      case 0x02:
+      case 0x03:
+        out += kEsc;
+        out += static_cast<char>(b);
+        if (b == 0x01) header = false;
+        if (b == 0x02) mark2 = true;
+        break;
+      case 0x07:
+        out += kEsc;
+        out += '\x07';
+        out.append(40, alternate ? '-' : '\xC4');
+        out += '\n';
+        break;
+      case 0x08: {
+        if (i + 1 >= doc.size()) break;
+        const auto n = static_cast<unsigned char>(doc[++i]);
+        if (mark2 && n == ',') {
+          out.append(alternate ? 11 : 10, ' ');
+          out += kEsc;
+          out += 'X';
+          out.append(alternate ? 1 : 2, ' ');
+        } else if (n > 32) {
+          out.append(n - 32u, ' ');
+        }
+        break;
+      }
+      case 0x0A:
+        if (header) {
+          if (doc.substr(i + 1, 4) == " NIP") out += kDc4;
+          out += kSo;
+          wide = true;
+        } else {
+          out += '\n';
+        }
+        break;
+      case 0x0C:
+        out += kEsc;
+        out += '\x0C';
+        header = true;
+        break;
+      case 0x0D:
+        if (!header) {
+          out += '\n';
+        } else if (!wide) {
+          out += alternate ? '\n' : '\r';
+        } else {
+          out += kDc4;
+          const bool mark1Next = i + 1 < doc.size() && doc[i + 1] == '\x01';
+          out += alternate || mark1Next ? '\n' : '\r';
+          wide = false;
+        }
+        break;
+      case 0xFF:
+        break;
+      default:
+        if (b >= 0x0E && b <= 0x1F) {
+          out += static_cast<char>(polish::kLetterTable[b - 0x0E][polish::kMazovia]);
+        } else {
+          out += static_cast<char>(b);
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string data;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return data;
+  char chunk[1 << 14];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
+  std::fclose(f);
+  return data;
+}
+
+}  // namespace
+
+std::string ConvertCodePage_SK::ToPrinterForm(const std::string& journalForm, int alternate) {
+  return Convert(journalForm, journalForm.size(), alternate == 1);
+}
+
+const char* ConvertCodePage_SK::ConvertForSignature(const std::string& document,
+                                                    const std::string& stream,
+                                                    int alternate) const {
+  const std::string doc = ReadAll(document);
+  const std::string_view v(doc);
+  // The daily report begins at its title: mode mark 0, a two-byte blank run,
+  // "RAPORT FISKALNY DOBOWY".
+  std::size_t title = std::string_view::npos;
+  for (std::size_t at = v.find(kDailyReportTitle); at != std::string_view::npos;
+       at = v.find(kDailyReportTitle, at + 1)) {
+    if (at >= 3 && v[at - 3] == '\x00') {
+      title = at - 3;
+      break;
+    }
+  }
+  std::memset(PrintedSignatureText, 0, sizeof PrintedSignatureText);
+  if (title == std::string_view::npos) return DailyReportNumberText;
+
+  std::size_t cut = std::string_view::npos;
+  for (std::size_t at = v.find('\x02', title); at != std::string_view::npos;
+       at = v.find('\x02', at + 1)) {
+    if (v.substr(at + kMark2ToSha1 < v.size() ? at + kMark2ToSha1 : v.size(), 4) == "SHA1") {
+      cut = at + kMark2ToSha1 - kCutBeforeSha1;
+      const std::string_view digits =
+          v.substr(std::min(v.size(), at + kMark2ToSha1 + kSha1ToDigits), 40);
+      std::memcpy(PrintedSignatureText, digits.data(), digits.size());
+      break;
+    }
+  }
+  const std::size_t numberEnd = cut == std::string_view::npos ? v.size() : cut;
+  const std::size_t number = FindReportNumber(v, title, numberEnd);
+  if (number != std::string_view::npos) {
+    std::memset(DailyReportNumberText, 0, sizeof DailyReportNumberText);
+    const std::string_view digits = v.substr(number, 4);
+    std::memcpy(DailyReportNumberText, digits.data(), digits.size());
+  }
+  if (cut == std::string_view::npos) return DailyReportNumberText;
+
+  std::string out = Convert(v, cut, alternate == 1);
+  if (!out.empty() && out.front() == '\r') out.erase(0, 1);
+  std::FILE* f = std::fopen(stream.c_str(), "ab");
+  if (f != nullptr) {
+    WriteWithoutFiller(f, out);
+    std::fclose(f);
+  }
+  return DailyReportNumberText;
+}
+
+}  // namespace journal
