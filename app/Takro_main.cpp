@@ -8,16 +8,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/Fiscalmark.h"
 #include "app/Forms.h"
+#include "app/Listrows.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
+#include "app/Resultlist.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
 #include "platform/Prompt.h"
@@ -60,6 +63,9 @@ TTakroForm::TTakroForm(bool ownPrompt)
   setWindowTitle(Qs(text::kMainCaption));
   BuildControls();
   BuildMenus();
+  rows_ = std::make_unique<app::ListWidgetRows>(ListBox);
+  CreateFiscalMarkPictures(this);
+  ConnectOutputActions();
 
   bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
   platform::RegisterWindow(bridge_);
@@ -75,10 +81,12 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.operation = -1;
   job.viaPrinter = false;
 
-  printFont_ = ListBox->font();
   windowFontSize_ = font().pointSize();
   ListBox->clear();
   QFont lf = ListBox->font();
+  lf.setFamily("Courier New");
+  lf.setStyleHint(QFont::TypeWriter);
+  printFont_ = lf;
   lf.setPointSize(8);
   ListBox->setFont(lf);
   SetFontColor(ListBox, Qt::black);
@@ -323,7 +331,7 @@ void TTakroForm::BuildControls() {
   Postep->setOrientation(Qt::Vertical);
   Postep->setTextVisible(false);
   Postep->setRange(0, 100);
-  ListBox = Named<QListWidget>(client, "ListBox");
+  ListBox = Named<app::ResultList>(client, "ListBox");
   ListBox->setUniformItemSizes(true);
   ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox->setGeometry(lx, 8 + bh + 4, 560, y + bh - (8 + bh + 4));
@@ -340,12 +348,14 @@ void TTakroForm::BuildControls() {
   connect(Paragon, &QLineEdit::textChanged, this, [this] { ParagonChange(); });
   connect(ForName, &QComboBox::currentIndexChanged, this, [this] { ForNameChange(); });
   connect(ForName, &QComboBox::editTextChanged, this, [this] { ForNameChange(); });
-  connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { ListBoxDblClick(); });
+  connect(ListBox, &QAbstractItemView::doubleClicked, this, [this] { ListBoxDblClick(); });
   connect(VATname, &QComboBox::activated, this, [this] { VATnameChange(); });
   connect(VATname->lineEdit(), &QLineEdit::editingFinished, this, [this] { VATnameChange(); });
   connect(VATvalue, &QLineEdit::textEdited, this, [this] { VATvalueChange(); });
   connect(Przerwij, &QPushButton::clicked, this, [this] { PrzerwijClick(); });
   connect(OdczytRO, &QPushButton::clicked, this, [this] { WykonajClick(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(SeekCom, &QPushButton::clicked, this, [this] { SeekComClick(); });
   connect(SeekPrinter, &QPushButton::clicked, this, [this] { SeekPrinterClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -936,9 +946,9 @@ void TTakroForm::ForNameChange() {
 }
 
 void TTakroForm::ListBoxDblClick() {
-  QListWidgetItem* item = ListBox->currentItem();
-  if (item == nullptr) return;
-  PozName->setText(Qs(TrimBlanks(app::Cp(item->text()))));
+  const int row = ListBox->currentRow();
+  if (row < 0) return;
+  PozName->setText(Qs(TrimBlanks(app::Cp(ListBox->text(row)))));
 }
 
 void TTakroForm::VATnameChange() {

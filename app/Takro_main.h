@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "jobs/Jobrecord.h"
 #include "app/Operations.h"
+#include "jobs/Jobrecord.h"
 #include "jobs/Workerslots.h"
 
 class QAction;
@@ -20,17 +20,19 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QTimer;
 class MainDevices;
 class DeviceSearchLink;
 
 namespace app {
+class ListRows;
 class QtWindowBridge;
 class QtPrompt;
+class ResultList;
 }  // namespace app
 
 // The command line's outcome (set before the main window is shown).
@@ -93,8 +95,11 @@ class TTakroForm : public QMainWindow {
   int DeviceKindFound() const { return deviceKindFound_; }
   bool CopyDevice() const { return copyDevice_; }
   bool DeviceSearchRunning() const { return deviceSearchRunning_; }
-  // Dispatch of the chosen operation (filled in by the dispatch part).
+  // Dispatch of the chosen operation.
   void WykonajClick();
+  // The hidden jobs 60 and 61 of the signature and paper-counter windows.
+  void Button2Click();
+  void Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();
   void Informacjeowszystkichportachszeregowych1Click();
@@ -103,6 +108,32 @@ class TTakroForm : public QMainWindow {
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
   void Timer2Timer();
+
+  // --- Printing, saving, loading, the clipboard, the window font ---
+  // Prints the whole list; while measuringPass_ is on, only shows the page
+  // and column estimate in IloscStron and IloscKolumn.
+  void DrukujClick();
+  // The refresh timer's estimate: DrukujClick as a measuring pass.
+  void MeasurePrint();
+  void Drukuj_caloscClick() { PrintListBox(1); }
+  void Drukuj_selectClick() { PrintListBox(2); }
+  // mode 1: the whole list; mode 2: the selected run.
+  void PrintListBox(int mode);
+  void Wybierzdrukark1Click();
+  void FontSizeBoxChange();
+  void ZapiszClick();
+  void Wczytaj1Click();
+  void KatalogClick();
+  // mode 1: every line; mode 2: the selected run.
+  void CopyToClipboard(int mode);
+  void Fonty1Click();
+  void Color1Click();
+  // The printer of the window's prints; without a printer in the system, a
+  // PDF file asked for when printing starts.
+  QPrinter& Printer();
+  QFont& PrintFont() { return printFont_; }
+  // The result list's lines as printing, saving and copying see them.
+  app::ListRows& Rows() { return *rows_; }
 
   // --- Jobs ---
   // Starts a worker on the job record unless a job is running (then says so
@@ -117,6 +148,15 @@ class TTakroForm : public QMainWindow {
   PrinterRDORepType& Job() { return *job_; }
   MainDevices& Devices() { return *devices_; }
   platform::UiWindow* Bridge();
+
+  // What the archive window tells the dispatcher: whether its directory
+  // holds archive files (none until it says so).
+  void SetArchiveFileCheck(std::function<bool()> check) { archiveHasFiles_ = std::move(check); }
+  // Staging for the CD after a job: the output file under the job's output
+  // name, or the list's contents (nothing until the CD service is given).
+  std::function<void(const std::string& file, const std::string& name)> stageFileForCd;
+  std::function<void()> stageListForCd;
+  bool CdStagingPending() const { return cdStagingPending_; }
 
   int LayoutMode() const { return layoutMode_; }
   int CurrentOperation() const { return currentOperation_; }
@@ -142,6 +182,17 @@ class TTakroForm : public QMainWindow {
   void ShowField(QWidget* w, bool shown);
   void ShowFields(std::initializer_list<QWidget*> ws, bool shown);
   void Message(const char* text);
+  // The directory part of DoPliku's text (with its closing separator) and
+  // the name after it.
+  std::string OutputDirectoryText() const;
+  std::string OutputNameText() const;
+  // The request fields every dispatched job copies from the window.
+  void FillCommonRequest(PrinterRDORepType& job) const;
+  // Whether the code stands in the table that filled the operation menu.
+  bool OperationInMenu(int code) const;
+  bool StartToolJob(int operation);
+  bool ArchiveHasFiles() const;
+  void ConnectOutputActions();
   int SearchOnWorker(DeviceSearchLink& link, const std::string& lastPrinterPort,
                      int lastPrinterSpeed);
 
@@ -217,7 +268,7 @@ class TTakroForm : public QMainWindow {
   QLabel* WydrukL;
   QLabel* WydrukL2;
   QProgressBar* Postep;
-  QListWidget* ListBox;
+  app::ResultList* ListBox;
   QTimer* Timer1;
   QTimer* Timer2;
   QMenu* PopupMenu1;
@@ -236,6 +287,10 @@ class TTakroForm : public QMainWindow {
 
   // The font of printed output: the list's font.
   QFont printFont_;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<app::ListRows> rows_;
+  // The job's widest line as last read while no job ran.
+  int widestSeen_ = 40;
   int currentOperation_ = -1;
   std::int64_t unattendedTimeLimit_ = 0;
   std::int64_t unattendedElapsed_ = 0;
@@ -260,6 +315,7 @@ class TTakroForm : public QMainWindow {
   OperationRecord* menuTable_ = nullptr;
   // The last VAT letter and name format chosen (also in the job record
   // whenever no job runs).
+  std::function<bool()> archiveHasFiles_;
   char vatLetter_ = 'A';
   int nameFormat_ = 0;
 };

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <system_error>
 
 namespace platform {
@@ -48,9 +50,14 @@ void SetWorkDirectoryOverride(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path WorkFile(const std::string& windowsName) {
+  return WorkFileUnder(WorkDirectory(), windowsName);
+}
+
+std::filesystem::path WorkFileUnder(const std::filesystem::path& root,
+                                    const std::string& windowsName) {
   std::string rest = windowsName;
   if (rest.size() >= 2 && rest[1] == ':') rest.erase(0, 2);
-  std::filesystem::path out = WorkDirectory();
+  std::filesystem::path out = root;
   std::string part;
   for (char c : rest) {
     if (c == '\\' || c == '/') {
@@ -70,26 +77,58 @@ std::filesystem::path WorkSubdirectory(const std::string& name) {
   return dir;
 }
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
+  auto fail = [reason](int err) {
+    if (reason) *reason = std::error_code(err, std::generic_category()).message();
+    return false;
+  };
+  // A new name beside the target, created with the permissions the user's
+  // umask gives (those of the target when it exists).
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = path.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
+           "_" + std::to_string(random() % 100000);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return fail(errno);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (fd < 0) return fail(EEXIST);
+
+  int err = 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) {
+      err = ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  struct stat old {};
+  if (err == 0 && ::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    err = errno;
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return fail(err);
+  }
+  // The rename itself reaches the disk with the folder.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 }  // namespace platform

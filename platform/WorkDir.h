@@ -19,14 +19,21 @@ void SetWorkDirectoryOverride(const std::filesystem::path& dir);
 // ("C:\\RO_File_1.txt", "C:\\KMParameter.txt") into its path in the work
 // directory. Sub-folders after the drive ("C:\\a\\b.txt") are kept.
 std::filesystem::path WorkFile(const std::string& windowsName);
+// The same below another root.
+std::filesystem::path WorkFileUnder(const std::filesystem::path& root,
+                                    const std::string& windowsName);
 
 // A folder below the work directory ("log", "cd", "ports"), created on use.
 std::filesystem::path WorkSubdirectory(const std::string& name);
 
 // Replaces the file with the bytes so that a crash leaves the old file or the
 // new one, never half of one: written to a temporary name in the same folder,
-// flushed to the disk and renamed over the path. False when any step failed
-// (the temporary file is then removed and the old file stays).
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+// flushed to the disk and renamed over the path. A new file gets the
+// permissions the user's umask gives, a replaced one keeps its own. False when
+// any step failed (no room, no permission, a short write, a missing folder),
+// with the system's reason ("No space left on device") in *reason when
+// given; the temporary file is then removed and the old file stays.
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 std::string* reason = nullptr);
 
 }  // namespace platform

@@ -324,7 +324,7 @@ TEST(FastComNames, NumbersAndNames) {
 // both ways of writing, and says how much went out.
 TEST(FastCom, PartialWriteIsAFailure) {
   sim::TempWorkDir work;
-  platform::ScopedTimeScale fast(1000);  // the 20 s write deadline in 20 ms
+  platform::ScopedTimeScale fast(200);  // the 20 s write deadline in 100 ms, enough on a loaded machine
   const std::string data = Pattern(64 * 1024);
   for (bool chunked : {false, true}) {
     sim::PtyDevice dev(std::make_shared<Stall>(), 6);

@@ -1,0 +1,3 @@
+#include "device/Reportstate.h"
+
+std::atomic<std::uint8_t> SettlementPrintSeen{0};
