@@ -417,7 +417,10 @@ void TDocumentControl_Form::ApplyLayout(bool clearFields, int example) {
   if (example_ < 0) {
     Opis->setText(Qs(text::kWpiszDokument));
     Opis->adjustSize();
-    resize(GTypDokumentu->x() + GTypDokumentu->width() + 20, height());
+    // Wide enough for the type box and for "Wpisz dokument" beside it.
+    resize(
+        std::max(GTypDokumentu->x() + GTypDokumentu->width() + 20, Opis->x() + Opis->width() + 10),
+        height());
   }
 }
 

@@ -296,6 +296,7 @@ TEST_F(DocumentWindowTest, ExampleWalkFillsTheFormThenEmptiesIt) {
   form->Przyklad->click();
   EXPECT_EQ(form->ExampleIndex(), -1);
   EXPECT_EQ(Cp(form->Opis->text()), text::kWpiszDokument);
+  EXPECT_LE(form->Opis->x() + form->Opis->width(), form->width());  // not cut off
   for (QLineEdit* e : Edits()) EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
   for (QLabel* p : form->Image) EXPECT_FALSE(p->isVisible());
   form->Przyklad->click();
