@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <atomic>
 #include <cctype>
@@ -25,6 +24,7 @@
 #include "app/Inputparam.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
+#include "app/Resultlist.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
@@ -343,7 +343,7 @@ void TTakroForm::ComboComChange() {
     const std::size_t cut = doPliku.find_last_of("/\\:");
     const bool toFile = ZapisRaportow->isChecked();
     const bool viaPrinter = KEviaDr->isChecked();
-    StartArchiving([&](PrinterRDORepType& job) {
+    const bool started = StartArchiving([&](PrinterRDORepType& job) {
       job.archiveDirectory = directory;
       job.SetPortName(chosenPortName_);
       job.abort = false;
@@ -356,7 +356,7 @@ void TTakroForm::ComboComChange() {
       job.charCount = 0;
       if (!job.viaPrinter && viaPrinter) job.viaPrinter = true;
     });
-    if (CD->isChecked()) cdStagingPending_ = true;
+    if (started && CD->isChecked()) cdStagingPending_ = true;
     return;
   }
   job_->speed = -1;

@@ -4,11 +4,11 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSettings>
 #include <utility>
 #include <vector>
 
+#include "app/Resultlist.h"
 #include "app/Settings.h"
 #include "app/Takro_main.h"
 

@@ -1,6 +1,7 @@
 #include "app/Forms.h"
 
 #include "app/About.h"
+#include "app/Prnumber.h"
 #include "app/Qtbridge.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
@@ -62,7 +63,7 @@ void CreateProgramWindows() {
   Make(LicencjaForm, static_cast<QWidget*>(new TLicencjaForm()), "LicencjaForm");
   Make(KMCounterForm, static_cast<QWidget*>(new StandInForm("KMCounterForm", kFormKM)),
        "KMCounterForm");
-  Make(PR_number, static_cast<QWidget*>(new StandInForm("PR_number", kFormPR)), "PR_number");
+  Make(PR_number, static_cast<QWidget*>(new TPR_number()), "PR_number");
 }
 
 namespace {

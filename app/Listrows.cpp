@@ -1,9 +1,7 @@
 #include "app/Listrows.h"
 
-#include <QListWidget>
-#include <QStringList>
-
 #include "app/Listselection.h"
+#include "app/Resultlist.h"
 #include "app/Textedge.h"
 
 namespace app {
@@ -19,11 +17,10 @@ bool ListWidgetRows::AnySelected() const { return box_->selectionModel()->hasSel
 void ListWidgetRows::SelectedRun(int* first, int* last) const { GetSelectedRun(box_, first, last); }
 
 void ListWidgetRows::Replace(const std::vector<std::string>& rows) {
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(rows.size()));
-  for (const std::string& r : rows) items << Qs(r);
-  box_->clear();
-  box_->addItems(items);
+  std::vector<std::u16string> items;
+  items.reserve(rows.size());
+  for (const std::string& r : rows) items.push_back(Qs(r).toStdU16String());
+  box_->Model()->SetRows(std::move(items));
 }
 
 }  // namespace app

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
-
 namespace app {
+
+class ResultList;
 
 class ListRows {
  public:
@@ -22,10 +22,10 @@ class ListRows {
   virtual void Replace(const std::vector<std::string>& rows) = 0;
 };
 
-// The rows of a list widget.
+// The rows of the result list.
 class ListWidgetRows : public ListRows {
  public:
-  explicit ListWidgetRows(QListWidget* box) : box_(box) {}
+  explicit ListWidgetRows(ResultList* box) : box_(box) {}
   int Count() const override;
   std::string Row(int i) const override;
   bool AnySelected() const override;
@@ -33,7 +33,7 @@ class ListWidgetRows : public ListRows {
   void Replace(const std::vector<std::string>& rows) override;
 
  private:
-  QListWidget* box_;
+  ResultList* box_;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "app/Resultlist.h"
 #include "app/Textedge.h"
 #include "device/Fastcom.h"
 #include "device/Ibuffer.h"
@@ -9,14 +10,21 @@
 
 namespace {
 
-void PortReport(QListWidget* lines, const UsbClass::Roots& roots, bool allDevices) {
+// The reports fill either kind of list: both take clear() and addItem().
+template <class List>
+void WriteReportLines(const iBuffer& text, List* lines);
+template <class List>
+std::string EnvironmentLines(List* lines);
+
+template <class List>
+void PortReport(List* lines, const UsbClass::Roots& roots, bool allDevices) {
   UsbClass usb(roots);
   usb.allDeviceClasses = allDevices;
   usb.comNumberOnly = true;
   usb.Scan();
   usb.Report();
   lines->clear();
-  WritePortReport(usb.ReportText(), lines);
+  WriteReportLines(usb.ReportText(), lines);
 }
 
 }  // namespace
@@ -29,7 +37,26 @@ void ShowInstalledPortsReport(QListWidget* lines, const UsbClass::Roots& roots) 
   PortReport(lines, roots, false);
 }
 
-void WritePortReport(const iBuffer& text, QListWidget* lines) {
+void ShowAllPortsReport(app::ResultList* lines, const UsbClass::Roots& roots) {
+  PortReport(lines, roots, true);
+}
+
+void ShowInstalledPortsReport(app::ResultList* lines, const UsbClass::Roots& roots) {
+  PortReport(lines, roots, false);
+}
+
+void WritePortReport(const iBuffer& text, QListWidget* lines) { WriteReportLines(text, lines); }
+
+void WritePortReport(const iBuffer& text, app::ResultList* lines) { WriteReportLines(text, lines); }
+
+std::string ReadEnvironmentList(QListWidget* lines) { return EnvironmentLines(lines); }
+
+std::string ReadEnvironmentList(app::ResultList* lines) { return EnvironmentLines(lines); }
+
+namespace {
+
+template <class List>
+void WriteReportLines(const iBuffer& text, List* lines) {
   ConversionClass conversion;
   QString line;
   const int n = text.Length();
@@ -47,7 +74,8 @@ void WritePortReport(const iBuffer& text, QListWidget* lines) {
   if (!line.isEmpty()) lines->addItem(line);
 }
 
-std::string ReadEnvironmentList(QListWidget* lines) {
+template <class List>
+std::string EnvironmentLines(List* lines) {
   const std::string text = ReadEnvironmentBlock();
   if (lines != nullptr) {
     std::size_t start = 0;
@@ -60,3 +88,5 @@ std::string ReadEnvironmentList(QListWidget* lines) {
   }
   return text;
 }
+
+}  // namespace

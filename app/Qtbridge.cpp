@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,19 +13,78 @@
 #include <QProgressBar>
 #include <QThread>
 
+#include "app/Resultlist.h"
 #include "app/Textedge.h"
 
 namespace app {
 
 namespace {
 constexpr int kDrainEvent = QEvent::User + 101;
-// Calls handled per turn of the event loop, so a flood of rows from a worker
-// never starves painting and input.
+// Calls handled per turn of the event loop, and the time one turn may take,
+// so a flood of calls from a worker never starves painting and input.
 constexpr int kBatch = 4000;
+constexpr qint64 kTurnMs = 25;
 
 std::mutex g_instanceMutex;
 QPointer<UiDispatcher> g_instance;
+
+QString QsView(const std::u16string& r) {
+  return QString(reinterpret_cast<const QChar*>(r.data()), static_cast<qsizetype>(r.size()));
+}
+
+// A list of a window: the result list, or a plain list widget.
+QAbstractItemView* FindList(QWidget* form, const std::string& name) {
+  if (form == nullptr) return nullptr;
+  auto* v = form->findChild<QAbstractItemView*>(QString::fromStdString(name));
+  if (qobject_cast<QListWidget*>(v) != nullptr || dynamic_cast<ResultList*>(v) != nullptr) return v;
+  return nullptr;
+}
+
+void ClearList(QAbstractItemView* v) {
+  if (auto* r = dynamic_cast<ResultList*>(v)) r->clear();
+  if (auto* w = qobject_cast<QListWidget*>(v)) w->clear();
+}
+
+int ListSize(QAbstractItemView* v) { return v && v->model() ? v->model()->rowCount() : 0; }
+
+std::vector<std::u16string> ListTexts(QAbstractItemView* v) {
+  if (auto* r = dynamic_cast<ResultList*>(v)) return r->Model()->Rows();
+  std::vector<std::u16string> rows;
+  if (auto* w = qobject_cast<QListWidget*>(v)) {
+    rows.reserve(static_cast<std::size_t>(w->count()));
+    for (int i = 0; i < w->count(); ++i) rows.push_back(U16(w->item(i)->text()));
+  }
+  return rows;
+}
+
+// Moves the bar without painting it at once (a bar paints itself
+// synchronously on most moves, which would cost a whole window update per
+// step); it is painted with the rest of the window.
+void MoveBar(QProgressBar* p, int value) {
+  p->setUpdatesEnabled(false);
+  p->setValue(value);
+  p->setUpdatesEnabled(true);
+  p->update();
+}
+
 }  // namespace
+
+// Appends rows to the named list (the vector is emptied); the list, or null
+// when the window has none.
+QAbstractItemView* AppendRows(QWidget* form, const std::string& list,
+                              std::vector<std::u16string>& rows) {
+  QAbstractItemView* v = FindList(form, list);
+  if (auto* r = dynamic_cast<ResultList*>(v)) {
+    r->Model()->Append(rows);
+  } else if (auto* w = qobject_cast<QListWidget*>(v)) {
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& row : rows) items.push_back(QsView(row));
+    w->addItems(items);
+  }
+  rows.clear();
+  return v;
+}
 
 bool OnGuiThread() {
   auto* app = QCoreApplication::instance();
@@ -44,17 +104,44 @@ UiDispatcher* UiDispatcher::Instance() {
   return g_instance.data();
 }
 
+bool UiDispatcher::NeedsPost() {
+  if (posted_) return false;
+  posted_ = true;
+  return true;
+}
+
 void UiDispatcher::Post(std::function<void()> op) {
   bool post = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(std::move(op));
-    if (!posted_) posted_ = post = true;
+    queue_.push_back(Item{std::move(op), nullptr});
+    post = NeedsPost();
   }
   if (post) QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(kDrainEvent)));
 }
 
-void UiDispatcher::ScrollLater(QListWidget* list) {
+void UiDispatcher::PostRow(const std::shared_ptr<Gate>& gate, QWidget* form,
+                           const std::string& list, std::u16string row) {
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!queue_.empty() && queue_.back().batch && queue_.back().batch->gate == gate &&
+        queue_.back().batch->form == form && queue_.back().batch->list == list) {
+      queue_.back().batch->rows.push_back(std::move(row));
+    } else {
+      auto batch = std::make_shared<RowBatch>();
+      batch->gate = gate;
+      batch->form = form;
+      batch->list = list;
+      batch->rows.push_back(std::move(row));
+      queue_.push_back(Item{nullptr, std::move(batch)});
+    }
+    post = NeedsPost();
+  }
+  if (post) QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(kDrainEvent)));
+}
+
+void UiDispatcher::ScrollLater(QAbstractItemView* list) {
   for (const auto& p : scroll_) {
     if (p == list) return;
   }
@@ -69,21 +156,32 @@ bool UiDispatcher::event(QEvent* e) {
   return QObject::event(e);
 }
 
+void UiDispatcher::RunBatch(RowBatch& batch) {
+  if (batch.gate->closing || !batch.form) return;
+  if (QAbstractItemView* view = AppendRows(batch.form, batch.list, batch.rows)) ScrollLater(view);
+}
+
 void UiDispatcher::Drain() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     posted_ = false;
   }
-  for (int i = 0; i < kBatch; ++i) {
-    std::function<void()> op;
+  QElapsedTimer turn;
+  turn.start();
+  for (int i = 0; i < kBatch && turn.elapsed() < kTurnMs; ++i) {
+    Item item;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (queue_.empty()) break;
-      op = std::move(queue_.front());
+      item = std::move(queue_.front());
       queue_.pop_front();
     }
     try {
-      op();
+      if (item.batch) {
+        RunBatch(*item.batch);
+      } else {
+        item.op();
+      }
     } catch (...) {
       // A failing hand-over must not stop the ones behind it.
     }
@@ -96,7 +194,7 @@ void UiDispatcher::Drain() {
   bool post = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!queue_.empty() && !posted_) posted_ = post = true;
+    if (!queue_.empty()) post = NeedsPost();
   }
   if (post) QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(kDrainEvent)));
 }
@@ -147,23 +245,17 @@ bool QtWindowBridge::HasControl(const std::string& control) {
 }
 
 void QtWindowBridge::ListClear(const std::string& list) {
-  Run([list](QWidget* form) {
-    if (auto* w = form->findChild<QListWidget*>(QString::fromStdString(list))) w->clear();
-  });
+  Run([list](QWidget* form) { ClearList(FindList(form, list)); });
 }
 
 void QtWindowBridge::ListAddRow(const std::string& list, const std::u16string& row) {
-  const bool direct = OnGuiThread();
-  Run([list, row, direct](QWidget* form) {
-    auto* w = form->findChild<QListWidget*>(QString::fromStdString(list));
-    if (!w) return;
-    w->addItem(Qs(row));
-    if (direct) {
-      w->scrollToBottom();
-    } else {
-      UiDispatcher::Instance()->ScrollLater(w);
-    }
-  });
+  if (gate_->closing) return;
+  if (!OnGuiThread()) {
+    UiDispatcher::Instance()->PostRow(gate_, form_.data(), list, row);
+    return;
+  }
+  std::vector<std::u16string> rows{row};
+  if (QAbstractItemView* v = AppendRows(form_.data(), list, rows)) v->scrollToBottom();
 }
 
 void QtWindowBridge::ListAddText(const std::string& list, const std::string& row) {
@@ -172,38 +264,24 @@ void QtWindowBridge::ListAddText(const std::string& list, const std::string& row
 
 int QtWindowBridge::ListCount(const std::string& list) {
   return CallOnGui<int>(
-      gate_,
-      [this, list] {
-        auto* w = form_ ? form_->findChild<QListWidget*>(QString::fromStdString(list)) : nullptr;
-        return w ? w->count() : 0;
-      },
-      0);
+      gate_, [this, list] { return ListSize(FindList(form_.data(), list)); }, 0);
 }
 
 std::vector<std::u16string> QtWindowBridge::ListRows(const std::string& list) {
   return CallOnGui<std::vector<std::u16string>>(
-      gate_,
-      [this, list] {
-        std::vector<std::u16string> rows;
-        auto* w = form_ ? form_->findChild<QListWidget*>(QString::fromStdString(list)) : nullptr;
-        if (w) {
-          rows.reserve(static_cast<std::size_t>(w->count()));
-          for (int i = 0; i < w->count(); ++i) rows.push_back(U16(w->item(i)->text()));
-        }
-        return rows;
-      },
-      {});
+      gate_, [this, list] { return ListTexts(FindList(form_.data(), list)); }, {});
 }
 
 void QtWindowBridge::ListSetRows(const std::string& list, const std::vector<std::u16string>& rows) {
   Run([list, rows](QWidget* form) {
-    auto* w = form->findChild<QListWidget*>(QString::fromStdString(list));
-    if (!w) return;
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (const auto& r : rows) items.push_back(Qs(r));
-    w->clear();
-    w->addItems(items);
+    QAbstractItemView* v = FindList(form, list);
+    if (auto* r = dynamic_cast<ResultList*>(v)) {
+      r->Model()->SetRows(rows);
+      return;
+    }
+    ClearList(v);
+    std::vector<std::u16string> copy = rows;
+    AppendRows(form, list, copy);
   });
 }
 
@@ -211,7 +289,7 @@ void QtWindowBridge::ProgressReset(const std::string& bar) {
   Run([bar](QWidget* form) {
     if (auto* p = form->findChild<QProgressBar*>(QString::fromStdString(bar))) {
       p->setVisible(true);
-      p->setValue(p->minimum());
+      MoveBar(p, p->minimum());
     }
   });
 }
@@ -219,11 +297,8 @@ void QtWindowBridge::ProgressReset(const std::string& bar) {
 void QtWindowBridge::ProgressStep(const std::string& bar, int n) {
   Run([bar, n](QWidget* form) {
     if (auto* p = form->findChild<QProgressBar*>(QString::fromStdString(bar))) {
-      if (p->value() >= p->maximum()) {
-        p->setValue(p->minimum());
-      } else {
-        p->setValue(std::min(p->maximum(), p->value() + n));
-      }
+      MoveBar(p,
+              p->value() >= p->maximum() ? p->minimum() : std::min(p->maximum(), p->value() + n));
     }
   });
 }
@@ -231,7 +306,7 @@ void QtWindowBridge::ProgressStep(const std::string& bar, int n) {
 void QtWindowBridge::ProgressSet(const std::string& bar, int position) {
   Run([bar, position](QWidget* form) {
     if (auto* p = form->findChild<QProgressBar*>(QString::fromStdString(bar))) {
-      p->setValue(std::clamp(position, p->minimum(), p->maximum()));
+      MoveBar(p, std::clamp(position, p->minimum(), p->maximum()));
     }
   });
 }

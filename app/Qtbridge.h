@@ -19,12 +19,20 @@
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 
-class QListWidget;
+class QAbstractItemView;
 
 namespace app {
 
+struct Gate;
+
 // True on the thread that runs the windows.
 bool OnGuiThread();
+
+// Appends rows to the window's list of that name (the result list or a plain
+// list widget) in one insertion; the vector is emptied. Returns the list, or
+// null when the window has none. User-interface thread only.
+QAbstractItemView* AppendRows(QWidget* form, const std::string& list,
+                              std::vector<std::u16string>& rows);
 
 // Everything handed over to the user-interface thread goes through this one
 // queue, so the hand-overs of all windows keep the order in which they were
@@ -33,20 +41,39 @@ class UiDispatcher : public QObject {
  public:
   static UiDispatcher* Instance();
   void Post(std::function<void()> op);
+  // Queues one row for a list of a window. Rows for the same list that
+  // follow one another in the queue travel as one batch and reach the list
+  // as one insertion, so a worker's flood of rows costs a few model updates.
+  void PostRow(const std::shared_ptr<Gate>& gate, QWidget* form, const std::string& list,
+               std::u16string row);
   // Scrolls the list to its last row once the current batch has run.
-  void ScrollLater(QListWidget* list);
+  void ScrollLater(QAbstractItemView* list);
 
  protected:
   bool event(QEvent* e) override;
 
  private:
+  struct RowBatch {
+    std::shared_ptr<Gate> gate;
+    QPointer<QWidget> form;
+    std::string list;
+    std::vector<std::u16string> rows;
+  };
+  struct Item {
+    std::function<void()> op;
+    std::shared_ptr<RowBatch> batch;  // set instead of op for rows
+  };
+
   UiDispatcher() = default;
   void Drain();
+  void RunBatch(RowBatch& batch);
+  // Posts the drain event unless one is on its way (mutex_ held).
+  bool NeedsPost();
 
   std::mutex mutex_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<Item> queue_;
   bool posted_ = false;
-  std::vector<QPointer<QListWidget>> scroll_;
+  std::vector<QPointer<QAbstractItemView>> scroll_;
 };
 
 // Shared by a window's bridge and the calls still on their way: once closed,

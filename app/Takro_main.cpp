@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -21,6 +20,7 @@
 #include "app/Listrows.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
+#include "app/Resultlist.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
 #include "platform/Prompt.h"
@@ -331,7 +331,7 @@ void TTakroForm::BuildControls() {
   Postep->setOrientation(Qt::Vertical);
   Postep->setTextVisible(false);
   Postep->setRange(0, 100);
-  ListBox = Named<QListWidget>(client, "ListBox");
+  ListBox = Named<app::ResultList>(client, "ListBox");
   ListBox->setUniformItemSizes(true);
   ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox->setGeometry(lx, 8 + bh + 4, 560, y + bh - (8 + bh + 4));
@@ -348,12 +348,14 @@ void TTakroForm::BuildControls() {
   connect(Paragon, &QLineEdit::textChanged, this, [this] { ParagonChange(); });
   connect(ForName, &QComboBox::currentIndexChanged, this, [this] { ForNameChange(); });
   connect(ForName, &QComboBox::editTextChanged, this, [this] { ForNameChange(); });
-  connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { ListBoxDblClick(); });
+  connect(ListBox, &QAbstractItemView::doubleClicked, this, [this] { ListBoxDblClick(); });
   connect(VATname, &QComboBox::activated, this, [this] { VATnameChange(); });
   connect(VATname->lineEdit(), &QLineEdit::editingFinished, this, [this] { VATnameChange(); });
   connect(VATvalue, &QLineEdit::textEdited, this, [this] { VATvalueChange(); });
   connect(Przerwij, &QPushButton::clicked, this, [this] { PrzerwijClick(); });
   connect(OdczytRO, &QPushButton::clicked, this, [this] { WykonajClick(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(SeekCom, &QPushButton::clicked, this, [this] { SeekComClick(); });
   connect(SeekPrinter, &QPushButton::clicked, this, [this] { SeekPrinterClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -943,9 +945,9 @@ void TTakroForm::ForNameChange() {
 }
 
 void TTakroForm::ListBoxDblClick() {
-  QListWidgetItem* item = ListBox->currentItem();
-  if (item == nullptr) return;
-  PozName->setText(Qs(TrimBlanks(app::Cp(item->text()))));
+  const int row = ListBox->currentRow();
+  if (row < 0) return;
+  PozName->setText(Qs(TrimBlanks(app::Cp(ListBox->text(row)))));
 }
 
 void TTakroForm::VATnameChange() {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "jobs/Jobrecord.h"
 #include "app/Operations.h"
+#include "jobs/Jobrecord.h"
 #include "jobs/Workerslots.h"
 
 class QAction;
@@ -20,7 +20,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPrinter;
@@ -33,6 +32,7 @@ namespace app {
 class ListRows;
 class QtWindowBridge;
 class QtPrompt;
+class ResultList;
 }  // namespace app
 
 // The command line's outcome (set before the main window is shown).
@@ -93,8 +93,11 @@ class TTakroForm : public QMainWindow {
   int DeviceKindFound() const { return deviceKindFound_; }
   bool CopyDevice() const { return copyDevice_; }
   bool DeviceSearchRunning() const { return deviceSearchRunning_; }
-  // Dispatch of the chosen operation (filled in by the dispatch part).
+  // Dispatch of the chosen operation.
   void WykonajClick();
+  // The hidden jobs 60 and 61 of the signature and paper-counter windows.
+  void Button2Click();
+  void Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();
   void Informacjeowszystkichportachszeregowych1Click();
@@ -144,6 +147,15 @@ class TTakroForm : public QMainWindow {
   MainDevices& Devices() { return *devices_; }
   platform::UiWindow* Bridge();
 
+  // What the archive window tells the dispatcher: whether its directory
+  // holds archive files (none until it says so).
+  void SetArchiveFileCheck(std::function<bool()> check) { archiveHasFiles_ = std::move(check); }
+  // Staging for the CD after a job: the output file under the job's output
+  // name, or the list's contents (nothing until the CD service is given).
+  std::function<void(const std::string& file, const std::string& name)> stageFileForCd;
+  std::function<void()> stageListForCd;
+  bool CdStagingPending() const { return cdStagingPending_; }
+
   int LayoutMode() const { return layoutMode_; }
   int CurrentOperation() const { return currentOperation_; }
   const OperationRecord* MenuTable() const { return menuTable_; }
@@ -169,6 +181,16 @@ class TTakroForm : public QMainWindow {
   void ShowFields(std::initializer_list<QWidget*> ws, bool shown);
   void Message(const char* text);
   void ConnectOutputActions();
+  // The directory part of DoPliku's text (with its closing separator) and
+  // the name after it.
+  std::string OutputDirectoryText() const;
+  std::string OutputNameText() const;
+  // The request fields every dispatched job copies from the window.
+  void FillCommonRequest(PrinterRDORepType& job) const;
+  // Whether the code stands in the table that filled the operation menu.
+  bool OperationInMenu(int code) const;
+  bool StartToolJob(int operation);
+  bool ArchiveHasFiles() const;
   int SearchOnWorker(DeviceSearchLink& link, const std::string& lastPrinterPort,
                      int lastPrinterSpeed);
 
@@ -244,7 +266,7 @@ class TTakroForm : public QMainWindow {
   QLabel* WydrukL;
   QLabel* WydrukL2;
   QProgressBar* Postep;
-  QListWidget* ListBox;
+  app::ResultList* ListBox;
   QTimer* Timer1;
   QTimer* Timer2;
   QMenu* PopupMenu1;
@@ -291,6 +313,7 @@ class TTakroForm : public QMainWindow {
   OperationRecord* menuTable_ = nullptr;
   // The last VAT letter and name format chosen (also in the job record
   // whenever no job runs).
+  std::function<bool()> archiveHasFiles_;
   char vatLetter_ = 'A';
   int nameFormat_ = 0;
 };

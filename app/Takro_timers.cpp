@@ -1,13 +1,40 @@
 // The refresh timer and the unattended watchdog.
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTimer>
 
 #include "app/Takro_main.h"
+#include "app/Textedge.h"
 
 void TTakroForm::Timer1Timer() {
+  // An electronic-copy reading without a file name gets one in the
+  // program's directory, named by the unique number.
+  if (copyDevice_ && DoPliku->text().isEmpty() && !ENumerPF->text().isEmpty()) {
+    DoPliku->setText(QCoreApplication::applicationDirPath() + "/" + ENumerPF->text() + ".txt");
+  }
+
   const auto chars = static_cast<std::uint32_t>(Job().charCount.load());
   Bajty->setText(QString::number(chars >> 10));
   MeasurePrint();
+
+  // The RAM resets come from the daily records of the period-report
+  // preparation; with fewer than three records (none before it has run) the
+  // field stays empty.
+  if (copyDevice_) EIloscZerowan->clear();
+
+  // The first tick after a job has ended stages what the job wrote: its
+  // output file when it wrote one, otherwise the list.
+  if (!CD->isChecked()) {
+    cdStagingPending_ = false;
+  } else if (!job_->busy && cdStagingPending_) {
+    cdStagingPending_ = false;
+    if (job_->toFile) {
+      if (stageFileForCd) stageFileForCd(JobOutputFile(*job_), job_->outputPath);
+    } else if (stageListForCd) {
+      stageListForCd();
+    }
+  }
 }
 
 void TTakroForm::Timer2Timer() {

@@ -1,9 +1,8 @@
 // The main window's Tools menu items and the about window's opener.
 #include "app/Forms.h"
 #include "app/Portreports.h"
+#include "app/Resultlist.h"
 #include "app/Takro_main.h"
-
-#include <QListWidget>
 
 void TTakroForm::Szczegoweinformacjeoportachzainstalowanych1Click() {
   ShowInstalledPortsReport(ListBox);

@@ -50,7 +50,9 @@ inline constexpr const char* kArchOnlyOne =
     "Mo\xBF"
     "e by\xE6 otwarte tylko jedno okno obs\xB3ugi";
 inline constexpr const char* kSearchRunning =
-    "Wywo\xB3" "anie ponowne procedury przeszukuj\xB9" "cej drukarki.";
+    "Wywo\xB3"
+    "anie ponowne procedury przeszukuj\xB9"
+    "cej drukarki.";
 inline constexpr const char* kJobBusy =
     "Pr\xF3"
     "ba otwarcia juz otwartego w\xB9tku.";
@@ -136,5 +138,27 @@ inline constexpr const char* kPR2 =
     "Ko\xF1"
     "cowy numer raportu dobowego:";
 inline constexpr const char* kVatLetterBad = "Stawka VAT musi by\xE6 liter\xB9 od A do G.";
+
+inline constexpr const char* kBadRange =
+    "B\xB3\xEA"
+    "dny zakres raport\xF3w.";
+inline constexpr const char* kNoDevice =
+    "          Nie ma zainicjowanego urz\xB9"
+    "dzenia w programie.";
+inline constexpr const char* kNotForPrinter = "          Funkcja niedostepna dla tej drukarki.";
+inline constexpr const char* kEmptyArchive = "Katalog jest pusty.";
+inline constexpr const char* kCashNoFileName =
+    "Wybrano zapis do pliku nie podaj\xB9"
+    "c jego nazwy.\nZapis nie zastanie rozpocz\xEAty. "
+    "Prosz\xEA wybra\xE6 plik\nnaciskaj\xB9"
+    "c s\xB9siedni klawisz: <Podaj plik>.\nJe\x9Cli jest "
+    "wybrany jednocz\xEAnie zapis na CD, wtedy\nplik zostanie automatycznie przepisany do "
+    "katalog\xF3w\nsystemowych po zako\xF1"
+    "czeniu odczytu.";
+inline constexpr const char* kReceiveNoFile =
+    "Wybrano zapis do pliku.\nWtym przypadku zapis do pliku nie mo\xBF"
+    "e by\xE6 wykonany.\n"
+    "Program wykona si\xEA z zapisem do okna.";
+inline constexpr const char* kNoOperation = "Wybierz operacj\xEA z menu.";
 
 }  // namespace app::text

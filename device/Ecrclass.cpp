@@ -606,6 +606,7 @@ int ECRClass::GetChar() {
     textPosition_ = 0;
     if (!port_.IsOpen()) return -1;
     for (int wait = replyWait_;;) {
+      if (stop_ != nullptr && stop_->load()) return -1;
       port_.ReadAvailable(recordData_, 20);
       if (recordData_.Length() > 0) break;
       wait -= 10;
@@ -645,7 +646,7 @@ int ECRClass::ReadTextLines(LineCallback callback, iBuffer* target) {
   bool answered = false;
   std::string line;
   for (;;) {
-    const int c = GetChar();
+    const int c = (stop_ != nullptr && stop_->load()) ? -1 : GetChar();
     if (c < 0) {
       if (!line.empty()) pass(line);
       break;

@@ -4,6 +4,7 @@
 // delimiter is ';'). Two text reports are read as plain lines.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ class ECRClass {
   void ResetSettings();
   void SetPort(const char* portName, int speed, LineCallback lineCallback = nullptr);
   void SetLogCallback(LogCallback log) { log_ = log; }
+  // While the flag is set, a text report being read ends at once, as if the
+  // register had stopped sending (null: never).
+  void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
   bool Open();
   bool Close();
@@ -134,6 +138,7 @@ class ECRClass {
   int statusCode_ = -1;
   LineCallback lineCallback_ = nullptr;
   LogCallback log_ = nullptr;
+  const std::atomic<bool>* stop_ = nullptr;
   wchar_t fieldText_[300] = {};
   iBuffer request_;
   iBuffer recordData_;

@@ -1,6 +1,7 @@
 #include "jobs/Jobrecord.h"
 
 #include "platform/Clock.h"
+#include "platform/WorkDir.h"
 
 PrinterRDORepType::PrinterRDORepType() : dailyReportTitle("RAPORT FISKALNY DOBOWY") {}
 
@@ -79,4 +80,16 @@ bool PrinterRDORepThread::WaitFor(int ms) {
 
 void PrinterRDORepThread::Abandon() {
   if (thread_.joinable()) thread_.detach();
+}
+
+std::string JobOutputFile(const PrinterRDORepType& job) {
+  const std::string& dir = job.outputDirectory;
+  if (dir.empty()) return (platform::WorkDirectory() / job.outputName).string();
+  if (dir.size() >= 2 && dir[1] == ':' && static_cast<unsigned char>(dir[0]) < 0x80)
+    return platform::WorkFile(dir + job.outputName).string();
+  std::string path = dir;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.back() != '/') path += '/';
+  return path + job.outputName;
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "jobs/Workfiles.h"
 #include "platform/UiBridge.h"
 
 class ECRClass;
@@ -95,7 +96,33 @@ struct PrinterRDORepType {
   char vatLetter = 'A';
   std::function<void(PrinterRDORepType*)> onFinished;
   ECRClass* cashRegister = nullptr;
+  // The fixed work files every job uses (rooted in the work directory).
+  WorkFilesType workFiles;
 };
+
+// Holds the record's busy flag for work that runs outside a job but uses
+// what jobs use (the work files): taken by one test-and-set, released when
+// the guard goes. Not taken when a job (or another guard) holds it.
+class JobBusyGuard {
+ public:
+  explicit JobBusyGuard(PrinterRDORepType& job) : job_(job), taken_(!job.busy.exchange(true)) {}
+  ~JobBusyGuard() {
+    if (taken_) job_.busy = false;
+  }
+  JobBusyGuard(const JobBusyGuard&) = delete;
+  JobBusyGuard& operator=(const JobBusyGuard&) = delete;
+  bool Taken() const { return taken_; }
+
+ private:
+  PrinterRDORepType& job_;
+  bool taken_;
+};
+
+// The file a worker writes its output to: `outputDirectory` joined with
+// `outputName`. An empty directory means the work directory (never the root
+// of the file system); a directory given with a drive ("C:\dane\") lives in
+// the work directory too.
+std::string JobOutputFile(const PrinterRDORepType& job);
 
 // Result code left by a worker that ended by an exception or never ran.
 inline constexpr std::int32_t kJobFailed = -204;

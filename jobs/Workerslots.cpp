@@ -1,5 +1,7 @@
 #include "jobs/Workerslots.h"
 
+#include "jobs/Fiscalbiblio.h"
+
 namespace {
 
 template <int Kind>
@@ -22,8 +24,8 @@ void StandInArchiving(PrinterRDORepType* job) {
 }  // namespace
 
 WorkerSlots& Workers() {
-  static WorkerSlots slots{&StandInWorker<1>, &StandInWorker<2>, &StandInWorker<3>,
-                           &StandInArchiving, &StandInWorker<5>, &StandInWorker<6>};
+  static WorkerSlots slots{&PrinterWorker,    &StandInWorker<2>,  &StandInWorker<3>,
+                           &StandInArchiving, &ReceiveFileWorker, &CashRegisterWorker};
   return slots;
 }
 

@@ -50,9 +50,14 @@ void SetWorkDirectoryOverride(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path WorkFile(const std::string& windowsName) {
+  return WorkFileUnder(WorkDirectory(), windowsName);
+}
+
+std::filesystem::path WorkFileUnder(const std::filesystem::path& root,
+                                    const std::string& windowsName) {
   std::string rest = windowsName;
   if (rest.size() >= 2 && rest[1] == ':') rest.erase(0, 2);
-  std::filesystem::path out = WorkDirectory();
+  std::filesystem::path out = root;
   std::string part;
   for (char c : rest) {
     if (c == '\\' || c == '/') {

@@ -19,6 +19,9 @@ void SetWorkDirectoryOverride(const std::filesystem::path& dir);
 // ("C:\\RO_File_1.txt", "C:\\KMParameter.txt") into its path in the work
 // directory. Sub-folders after the drive ("C:\\a\\b.txt") are kept.
 std::filesystem::path WorkFile(const std::string& windowsName);
+// The same below another root.
+std::filesystem::path WorkFileUnder(const std::filesystem::path& root,
+                                    const std::string& windowsName);
 
 // A folder below the work directory ("log", "cd", "ports"), created on use.
 std::filesystem::path WorkSubdirectory(const std::string& name);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/Qtbridge.h"
+#include "app/Resultlist.h"
 #include "app/Textedge.h"
 #include "app/Waitform.h"
 #include "platform/Clock.h"
@@ -213,6 +214,40 @@ TEST(Bridge, WindowsByNameAndTheWaitNotice) {
   platform::CloseWaitWindow();
   platform::UnregisterWindow("WaitForm");
   EXPECT_EQ(platform::FindWindow("WaitForm"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bridge, AWorkersRowsReachTheResultListInBatchesAndInOrder) {
+  EnsureQtApp();
+  QWidget w;
+  auto* list = new app::ResultList(&w);
+  list->setObjectName("ListBox");
+  auto* bar = new QProgressBar(&w);
+  bar->setObjectName("Postep");
+  auto bridge = std::make_shared<app::QtWindowBridge>(&w, "TestForm");
+  int insertions = 0;
+  QObject::connect(list->Model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    platform::UiWindow* b = bridge.get();
+    for (int i = 0; i < 500; ++i) b->ListAddText("ListBox", "stary");
+    b->ListClear("ListBox");
+    for (int i = 0; i < 20000; ++i) {
+      b->ListAddText("ListBox", std::to_string(i));
+      if (i % 51 == 50) b->ProgressStep("Postep", 1);
+    }
+    done = true;
+  });
+  ASSERT_TRUE(SpinUntil([&] { return done && list->count() == 20000; }));
+  worker.join();
+  const QStringList rows = list->texts();
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(rows[i], QString::number(i));
+  // Rows between two progress steps travel together at least.
+  EXPECT_LT(insertions, 20000 / 4);
+  bridge->Shutdown();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 
 #include "app/Forms.h"
 #include "app/Operations.h"
+#include "app/Resultlist.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Waitform.h"
@@ -30,7 +30,7 @@ class MainWindowTest : public ::testing::Test {
     EnsureQtApp();
     platform::SetPrompt(&prompt);
     w = std::make_unique<TTakroForm>(false);
-    w->show();  // first show: no device found, the printer layout
+    w->show();              // first show: no device found, the printer layout
     prompt.ClearEntries();  // what the first show's search said
   }
   void TearDown() override {

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/Printerprintouts.h"
 #include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -39,8 +40,14 @@ struct ModelEntry {
 // One line per model.
 const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
-    {"printer", "fiscal printer (status, clock, model, information, reports)",
-     [] { return std::make_shared<sim::PrinterModel>(); }},
+    {"printer", "fiscal printer (status, clock, model, information, reports of two weeks)",
+     [] {
+       fixtures::JournalOptions o;
+       o.days = 14;
+       auto printer = std::make_shared<sim::PrinterModel>();
+       fixtures::ConfigurePrinter(*printer, fixtures::GenerateJournal(o));
+       return printer;
+     }},
     {"journal", "electronic journal module with four days of journal",
      [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
     {"journal-days", "electronic journal module with two weeks of signed daily reports",

@@ -1,0 +1,45 @@
+#include "jobs/Fiscalbiblio.h"
+
+#include <cstring>
+
+#include "device/Helpers.h"
+
+std::int32_t ReportNumberFirst = 0;
+std::int32_t ReportNumberLast = 0;
+std::atomic<std::uint8_t> ReportByNumbers{0};
+std::atomic<std::uint8_t> SettlementRequested{0};
+std::atomic<std::uint8_t> SettlementPrintSeen{0};
+char ChainPortName[128] = {};
+std::int32_t ChainPortSpeed = 0;
+
+iBuffer DeviceTextStream;
+SaveRowClass* CurrentRowSink = nullptr;
+PrinterRDORepType* CurrentLineJob = nullptr;
+
+void OnDeviceLine(const char* line) {
+  if (line == nullptr) line = "";
+  const auto length = static_cast<std::int32_t>(std::strlen(line));
+  if (CurrentRowSink != nullptr) CurrentRowSink->AddRow(line, true);
+  if (CurrentLineJob != nullptr) {
+    CurrentLineJob->charCount += length;
+    CurrentLineJob->lineCount += 1;
+  }
+  DeviceTextStream.AppendLine(line);
+}
+
+std::string JobTimeStamp() {
+  iBuffer stamp;
+  stamp.AppendDate();
+  stamp.AppendChar('_');
+  stamp.AppendTime();
+  std::string out;
+  for (char c : stamp.View()) {
+    if (c != '.' && c != ':' && c != ' ') out.push_back(c);
+  }
+  return out;
+}
+
+bool CreateJobOutput(const PrinterRDORepType& job, platform::SafeFile& file) {
+  if (!job.outputDirectory.empty()) CreateDirectoryTree(job.outputDirectory);
+  return file.Create(JobOutputFile(job));
+}

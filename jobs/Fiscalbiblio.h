@@ -1,0 +1,68 @@
+// The reading jobs: the row sink through which every job shows its lines,
+// the cash register's line callback, and the workers that run one operation
+// against a connected device. Each worker takes the job record, reports
+// through it (result, counts, names) and polls its `abort`.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "device/Ibuffer.h"
+#include "jobs/Jobrecord.h"
+#include "jobs/Saverowclass.h"
+#include "platform/Safefile.h"
+
+// --- Values shared by the dispatcher and the workers -----------------------
+
+// The numbers typed in the report-number dialog.
+extern std::int32_t ReportNumberFirst;
+extern std::int32_t ReportNumberLast;
+// The job being started is a report by daily-report numbers.
+extern std::atomic<std::uint8_t> ReportByNumbers;
+// A settlement report is asked for instead of a period report; the worker
+// that uses it clears it.
+extern std::atomic<std::uint8_t> SettlementRequested;
+// Set once a settlement report has been produced or printed; never cleared.
+extern std::atomic<std::uint8_t> SettlementPrintSeen;
+// The printer port of the last printer job, for the report preparation that
+// asks the printer for its VAT rates.
+extern char ChainPortName[128];
+extern std::int32_t ChainPortSpeed;
+
+// --- The cash register's line callback ---------------------------------------
+
+// The text the cash-register job collects, each line followed by CR LF.
+extern iBuffer DeviceTextStream;
+// Where OnDeviceLine delivers while a cash-register job runs (null: nowhere).
+extern SaveRowClass* CurrentRowSink;
+extern PrinterRDORepType* CurrentLineJob;
+// Shows the line through CurrentRowSink, counts it in CurrentLineJob and
+// collects it with CR LF in DeviceTextStream.
+void OnDeviceLine(const char* line);
+
+// --- Workers -------------------------------------------------------------------
+
+// Fiscal printer: operations 0-3, 7, 8 (and 9, the report by daily-report
+// numbers, through ReportByNumbersRoad).
+void PrinterWorker(PrinterRDORepType* job);
+// Cash register: operations 101 (period report) and 102 (journal buffer).
+void CashRegisterWorker(PrinterRDORepType* job);
+// File reception: operations 4, 5, 6 at the job's speed.
+void ReceiveFileWorker(PrinterRDORepType* job);
+
+// Creates the job's output file (JobOutputFile) and its directory; false
+// when it cannot be created.
+bool CreateJobOutput(const PrinterRDORepType& job, platform::SafeFile& file);
+
+// The local date and time as YYYYMMDD_hhmmss, for output names.
+std::string JobTimeStamp();
+
+// --- Result codes ----------------------------------------------------------------
+
+inline constexpr std::int32_t kJobDone = 1;
+inline constexpr std::int32_t kJobPortNotOpened = -202;
+inline constexpr std::int32_t kJobBadNumber = -203;
+inline constexpr std::int32_t kJobRequestNotSent = -204;
+inline constexpr std::int32_t kJobFileNotOpened = -205;
+inline constexpr std::int32_t kJobAborted = -512;

@@ -1,0 +1,364 @@
+// "Wykonaj" from the main window against simulated devices: the dispatch
+// rules, the jobs' lines in the list and in the output file, "Przerwij", the
+// report-number dialog and the refresh timer's CD staging.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/Forms.h"
+#include "app/Prnumber.h"
+#include "app/Resultlist.h"
+#include "app/Takro_main.h"
+#include "app/Textedge.h"
+#include "app/Texts.h"
+#include "device/Ibuffer.h"
+#include "jobs/Fiscalbiblio.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "tests/app/Qtapp.h"
+#include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/Printerprintouts.h"
+#include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/PrinterModel.h"
+#include "tests/sim/PtyHarness.h"
+#include "tests/sim/SenderModel.h"
+#include "tests/support/Readfile.h"
+
+namespace {
+
+using platform::Answer;
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureQtApp();
+    platform::SetPrompt(&prompt);
+    pr = std::make_unique<TPR_number>();
+    PR_number = pr.get();
+    fixtures::JournalOptions o;
+    o.days = 2;
+    journal = fixtures::GenerateJournal(o);
+  }
+  void TearDown() override {
+    if (w) {
+      w->Job().abort = true;
+      w->EndJobs();
+    }
+    w.reset();
+    device.reset();
+    PR_number = nullptr;
+    pr.reset();
+    platform::SetPrompt(nullptr);
+    ReportNumbersEntered = false;
+  }
+
+  // The device on COM5 and the window, which finds it.
+  void Start(std::shared_ptr<sim::DeviceModel> model, Answer answer = Answer::Yes) {
+    device = std::make_unique<sim::PtyDevice>(std::move(model), 5);
+    w = std::make_unique<TTakroForm>(false);
+    w->SeekComClick();
+    prompt.QueueAnswer(answer);
+    w->ComboCom->setEditText("COM5 port testowy");
+    w->ComboComChange();
+    prompt.ClearEntries();
+  }
+
+  // Picks the menu row of the code; false when the menu has none.
+  bool Choose(int code) {
+    for (int i = 0; i < w->KodOperacji->count(); ++i) {
+      w->KodOperacji->setCurrentIndex(i);
+      w->KodOperacjiChange();
+      if (w->CurrentOperation() == code) return true;
+    }
+    return false;
+  }
+
+  void SaveTo(const std::string& name) {
+    w->ZapisRaportow->setChecked(true);
+    w->DoPliku->setText(QString::fromStdString((work.Path() / "wyniki" / name).string()));
+  }
+
+  bool WaitIdle() {
+    const bool idle = SpinUntil([&] { return !w->Job().busy; }, 60000);
+    SpinUntil([] { return false; }, 30);  // the last rows reach the list
+    return idle;
+  }
+
+  std::vector<std::string> ListTexts() {
+    std::vector<std::string> out;
+    for (const auto& r : w->ListBox->texts()) out.push_back(app::Cp(r));
+    return out;
+  }
+  std::vector<std::string> Said() {
+    std::vector<std::string> out;
+    for (const auto& e : prompt.Entries()) out.push_back(e.text);
+    return out;
+  }
+
+  static std::string JoinCrLf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+  }
+
+  sim::TempWorkDir work;
+  platform::ScopedTimeScale fast{8};
+  platform::ScriptedPrompt prompt;
+  StandInWindows windows;
+  std::unique_ptr<TPR_number> pr;
+  fixtures::GeneratedJournal journal;
+  std::unique_ptr<sim::PtyDevice> device;
+  std::unique_ptr<TTakroForm> w;
+};
+
+TEST_F(DispatchTest, EveryPrinterRowShowsItsPrintoutAndSavesTheListText) {
+  auto printer = std::make_shared<sim::PrinterModel>();
+  fixtures::ConfigurePrinter(*printer, journal);
+  const auto printouts = fixtures::PrinterPrintouts(journal);
+  Start(printer);
+  ASSERT_EQ(w->LayoutMode(), 1);
+  struct Case {
+    int code;
+    const char* command;
+    const char* prefix;
+  };
+  for (const Case c : {Case{1, "#o", "DR_"}, Case{2, "&a", "PF_"}, Case{3, "&b", "CH_"},
+                       Case{7, "#o", "DR_"}, Case{8, "&c", "BT_"}}) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(Choose(c.code));
+    if (c.code == 7) w->EFiskalny->setText("Tryb szkoleniowy.");
+    SaveTo("stary.txt");
+    w->WykonajClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w->Job().result, 1);
+    const std::vector<std::string> shown = ListTexts();
+    std::vector<std::string> expected = fixtures::ShownLines(c.command, printouts.at(c.command));
+    if (c.code == 2) {
+      // The fiscal memory keeps the printer's coding: its Mazovia bytes show as
+      // they are.
+      for (auto& l : expected) {
+        iBuffer b(l.c_str());
+        b.Cp1250ToMazovia();
+        l = b.ToString();
+      }
+    }
+    if (c.code == 7) {
+      // The period report the printer printed, relabelled.
+      ASSERT_EQ(shown.size(), expected.size());
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (expected[i].find("RAPORT OKRESOWY") != std::string::npos) {
+          EXPECT_EQ(shown[i], "           RAPORT ROZLICZENIOWY");
+        }
+      }
+    } else {
+      EXPECT_EQ(shown, expected);
+    }
+    // Polish letters reach the list as letters.
+    if (c.code != 2) {
+      bool polish = false;
+      for (const auto& r : w->ListBox->texts())
+        for (QChar ch : r) polish = polish || ch == QChar(0x0142) || ch == QChar(0x0104);
+      EXPECT_TRUE(polish);
+    }
+    EXPECT_EQ(w->Job().outputPath.rfind(c.prefix, 0), 0u) << w->Job().outputPath;
+    EXPECT_EQ(testsupport::ReadFile(work.Path() / "wyniki" / "1234567890.ABC"), JoinCrLf(shown));
+    EXPECT_EQ(w->CurrentOperation(), c.code);
+  }
+  EXPECT_TRUE(Said().empty());
+}
+
+TEST_F(DispatchTest, PrinterRowsTheModelDoesNotOfferAreRefused) {
+  auto printer = std::make_shared<sim::PrinterModel>();
+  printer->SetModel("KOLVAR ALFA", "ver. 1.00", 1);
+  Start(printer);
+  for (int code : {2, 3, 7}) {
+    ASSERT_TRUE(Choose(code));
+    w->WykonajClick();
+    EXPECT_FALSE(w->Job().busy);
+  }
+  const std::string refused = app::text::kNotForPrinter;
+  EXPECT_EQ(Said(), (std::vector<std::string>{refused, refused, refused}));
+}
+
+TEST_F(DispatchTest, BothCashRegisterRowsShowTheReportAndSaveIt) {
+  auto ecr = std::make_shared<sim::CashRegisterModel>();
+  std::vector<std::string> lines;
+  for (const auto& l : fixtures::SplitLines(fixtures::DailyReportsText(journal, 0, 0)))
+    if (l.size() <= 40) lines.push_back(l);
+  iBuffer mazovia(JoinCrLf(lines).c_str());
+  mazovia.Cp1250ToMazovia();
+  ecr->SetReport('a', mazovia.ToString() + "\x1A");
+  ecr->SetReport('b', mazovia.ToString() + "\x1A");
+  Start(ecr);
+  ASSERT_EQ(w->LayoutMode(), 4);
+  for (int code : {101, 102}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(Choose(code));
+    SaveTo("kasa.txt");
+    w->WykonajClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w->Job().result, 1);
+    EXPECT_EQ(ListTexts(), lines);
+    EXPECT_EQ(testsupport::ReadFile(work.Path() / "wyniki" / "kasa.txt"), JoinCrLf(lines));
+    EXPECT_EQ(w->Job().outputPath.rfind("DRAVON_", 0), 0u);
+  }
+}
+
+TEST_F(DispatchTest, FileReceptionRunsWithoutADeviceAndRefusesTheFile) {
+  w = std::make_unique<TTakroForm>(false);
+  w->LayoutPrinterMode();
+  const std::string text = "Za\xBF\xF3\xB3\xE6 g\xEA\x9C\xB3\xB9 ja\x9F\xF1\r\nKONIEC\r\n";
+  iBuffer mazovia(text.c_str());
+  mazovia.Cp1250ToMazovia();
+  device = std::make_unique<sim::PtyDevice>(
+      std::make_shared<sim::SenderModel>(mazovia.ToString() + "\x1A", 200), 6);
+  w->Job().SetPortName(device->PortName());
+  ASSERT_TRUE(Choose(6));
+  SaveTo("odbior.txt");
+  w->WykonajClick();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Said(), std::vector<std::string>{app::text::kReceiveNoFile});
+  EXPECT_EQ(w->Job().speed, 38400);
+  EXPECT_FALSE(w->Job().toFile);
+  EXPECT_EQ(w->Job().result, 1);
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{
+                             "Za\xBF\xF3\xB3\xE6 g\xEA\x9C\xB3\xB9 ja\x9F\xF1", "KONIEC"}));
+  // The printer rows need a device.
+  prompt.ClearEntries();
+  ASSERT_TRUE(Choose(2));
+  w->WykonajClick();
+  EXPECT_EQ(Said(), std::vector<std::string>{app::text::kNoDevice});
+}
+
+TEST_F(DispatchTest, PrzerwijStopsEveryWorkerWithinASecond) {
+  // A printer that prints nothing, a silent cash register, a silent sender.
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<sim::DeviceModel>()> model;
+    int code;
+  };
+  const Case cases[] = {
+      {"printer",
+       [] {
+         auto p = std::make_shared<sim::PrinterModel>();
+         p->SetPrintout("#o", "");
+         return p;
+       },
+       1},
+      {"cash register",
+       [] {
+         auto e = std::make_shared<sim::CashRegisterModel>();
+         e->SetReport('a', "");
+         return e;
+       },
+       101},
+      {"file reception", [] { return std::make_shared<sim::PrinterModel>(); }, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.model());
+    ASSERT_TRUE(Choose(c.code));
+    if (c.code == 1) SaveTo("przerwany.txt");
+    w->WykonajClick();
+    ASSERT_TRUE(w->Job().busy);
+    SpinUntil([] { return false; }, 150);
+    prompt.QueueAnswer(Answer::Yes);
+    const auto at = platform::Clock::MonotonicMs();
+    w->PrzerwijClick();
+    ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
+    EXPECT_LT(platform::Clock::MonotonicMs() - at, 1000);
+    EXPECT_EQ(w->Job().result, -512);
+    if (c.code == 1) {
+      EXPECT_FALSE(std::filesystem::exists(work.Path() / "wyniki" / "1234567890.ABC"));
+    }
+    w.reset();
+    device.reset();
+  }
+}
+
+TEST_F(DispatchTest, TheNumberDialogLeadsToAReportByNumbersAndTheChoiceStays) {
+  Start(std::make_shared<sim::PrinterModel>());
+  ASSERT_TRUE(Choose(45));
+  w->WykonajClick();
+  EXPECT_TRUE(PR_number->isVisible());
+  // An empty number is refused with a message; the dialog stays.
+  pr->Edit1->setText("");
+  pr->Edit2->setText("9");
+  pr->Button1Click();
+  EXPECT_TRUE(PR_number->isVisible());
+  EXPECT_FALSE(ReportNumbersEntered);
+  EXPECT_EQ(Said().size(), 1u);
+  // A bad range: the message, and the next "Wykonaj" opens the dialog again.
+  prompt.ClearEntries();
+  pr->Edit1->setText("0");
+  pr->Button1Click();
+  EXPECT_EQ(Said(), std::vector<std::string>{app::text::kBadRange});
+  EXPECT_FALSE(w->Job().busy);
+  w->WykonajClick();
+  EXPECT_TRUE(PR_number->isVisible());
+  // A good range starts the printer job with operation 9; the window keeps 45.
+  pr->Edit1->setText("5");
+  pr->Button1Click();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(w->Job().operation, 9);
+  EXPECT_EQ(w->Job().firstReport, 5);
+  EXPECT_EQ(w->Job().lastReport, 9);
+  EXPECT_EQ(w->Job().rangeFrom, "1000-01-01");
+  EXPECT_EQ(ReportByNumbers, 1);
+  EXPECT_EQ(SettlementRequested, 0);
+  EXPECT_EQ(w->CurrentOperation(), 45);
+  w->WykonajClick();
+  EXPECT_TRUE(PR_number->isVisible());
+}
+
+TEST_F(DispatchTest, RefusalsChangeNothingAndOnlyAStartedJobIsStagedForTheCd) {
+  Start(std::make_shared<sim::PrinterModel>());
+  int stagedFiles = 0;
+  int stagedLists = 0;
+  w->stageFileForCd = [&](const std::string&, const std::string&) { ++stagedFiles; };
+  w->stageListForCd = [&] { ++stagedLists; };
+  w->CD->setChecked(true);
+
+  // No operation chosen.
+  w->FillOperationMenu(PrinterOperations);
+  w->SelectOperation(PrinterOperations, 99);
+  w->WykonajClick();
+  EXPECT_EQ(Said(), std::vector<std::string>{app::text::kNoOperation});
+  EXPECT_FALSE(w->CdStagingPending());
+
+  // A refused operation is not staged.
+  prompt.ClearEntries();
+  ASSERT_TRUE(Choose(7));
+  w->WykonajClick();
+  EXPECT_EQ(Said(), std::vector<std::string>{app::text::kNotForPrinter});
+  EXPECT_FALSE(w->CdStagingPending());
+
+  // A job: "Wykonaj" again while it runs is refused and changes nothing.
+  ASSERT_TRUE(Choose(1));
+  w->WykonajClick();
+  ASSERT_TRUE(w->Job().busy);
+  EXPECT_TRUE(w->CdStagingPending());
+  prompt.ClearEntries();
+  ASSERT_TRUE(Choose(3));
+  w->WykonajClick();
+  EXPECT_EQ(Said(), std::vector<std::string>{app::text::kJobBusy});
+  EXPECT_EQ(w->Job().operation, 1);
+  w->Timer1Timer();  // still running: nothing staged yet
+  EXPECT_EQ(stagedLists + stagedFiles, 0);
+  ASSERT_TRUE(WaitIdle());
+  // Ticking the file box after the job does not make a file appear.
+  w->ZapisRaportow->setChecked(true);
+  w->Timer1Timer();
+  w->Timer1Timer();
+  EXPECT_EQ(stagedLists, 1);
+  EXPECT_EQ(stagedFiles, 0);
+}
+
+}  // namespace

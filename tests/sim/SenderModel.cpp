@@ -1,0 +1,24 @@
+#include "tests/sim/SenderModel.h"
+
+#include "platform/Clock.h"
+
+namespace sim {
+
+SenderModel::SenderModel(std::string bytes, int delayMs, std::size_t chunk)
+    : bytes_(std::move(bytes)), delayMs_(delayMs), chunk_(chunk) {}
+
+void SenderModel::OnReceive(std::string_view, Line&) {}
+
+void SenderModel::OnIdle(Line& line) {
+  if (sent_) return;
+  const std::int64_t now = platform::Clock::MonotonicMs();
+  if (start_ < 0) start_ = now;
+  if (now - start_ < delayMs_) return;
+  sent_ = true;
+  const std::size_t step = chunk_ == 0 ? bytes_.size() : chunk_;
+  for (std::size_t at = 0; at < bytes_.size(); at += step) {
+    line.Write(std::string_view(bytes_).substr(at, step));
+  }
+}
+
+}  // namespace sim

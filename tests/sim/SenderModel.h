@@ -1,0 +1,33 @@
+// A device that sends a file over its serial port on its own: after a pause
+// it plays its bytes once (paced by the harness's line rate when one is set)
+// and then stays silent. It reads nothing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "tests/sim/PtyHarness.h"
+
+namespace sim {
+
+class SenderModel : public DeviceModel {
+ public:
+  // Sends bytes once delayMs clock milliseconds of the harness's idle time
+  // have passed; chunk: bytes per write (0: all at once).
+  SenderModel(std::string bytes, int delayMs, std::size_t chunk = 0);
+
+  void OnReceive(std::string_view bytes, Line& line) override;
+  void OnIdle(Line& line) override;
+
+  bool Sent() const { return sent_; }
+
+ private:
+  std::string bytes_;
+  int delayMs_;
+  std::size_t chunk_;
+  std::int64_t start_ = -1;
+  std::atomic<bool> sent_{false};
+};
+
+}  // namespace sim
