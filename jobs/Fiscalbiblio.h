@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/Ibuffer.h"
+#include "jobs/Copyworker.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
 #include "platform/Safefile.h"
@@ -50,6 +51,7 @@ void PrinterWorker(PrinterRDORepType* job);
 void CashRegisterWorker(PrinterRDORepType* job);
 // File reception: operations 4, 5, 6 at the job's speed.
 void ReceiveFileWorker(PrinterRDORepType* job);
+// Electronic copy: CopyWorker and its frame are in jobs/Copyworker.h.
 
 // Creates the job's output file (JobOutputFile) and its directory; false
 // when it cannot be created.
