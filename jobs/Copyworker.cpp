@@ -400,6 +400,9 @@ void CopyJobClass::End() {
     SendByte(kCan);
     platform::Clock::Sleep(kCanGapMs);
     SendByte(kCan);
+    // Closing drops what the line has not taken yet: the second CAN (which a
+    // relaying printer passes on later still) gets the same time.
+    platform::Clock::Sleep(kCanGapMs);
   }
   if (aborted && internal) GlobalCharBuf().Reset();
   port_.Close();

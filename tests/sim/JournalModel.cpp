@@ -135,7 +135,9 @@ std::string JournalModel::PrintedAnswer(std::string_view printed, int codePage) 
   out.reserve(printed.size() + printed.size() / 16);
   char previous = 0;
   for (char c : printed) {
-    if (c == '\n' && previous != '\r') out += '\r';
+    // A line ended by LF alone gets its CR; an LF right after a line end
+    // (a line feed of the layout) stays as it is.
+    if (c == '\n' && previous != '\r' && previous != '\n') out += '\r';
     previous = c;
     if (codePage == 0) {
       out += c;
