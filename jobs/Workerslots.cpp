@@ -1,5 +1,6 @@
 #include "jobs/Workerslots.h"
 
+#include "jobs/Copyworker.h"
 #include "jobs/Fiscalbiblio.h"
 
 namespace {
@@ -24,7 +25,7 @@ void StandInArchiving(PrinterRDORepType* job) {
 }  // namespace
 
 WorkerSlots& Workers() {
-  static WorkerSlots slots{&PrinterWorker,    &StandInWorker<2>,  &StandInWorker<3>,
+  static WorkerSlots slots{&PrinterWorker,    &CopyWorker,        &StandInWorker<3>,
                            &StandInArchiving, &ReceiveFileWorker, &CashRegisterWorker};
   return slots;
 }
