@@ -277,7 +277,11 @@ bool CopyJobClass::OpenPort() {
   return portOpened_;
 }
 
-bool CopyJobClass::OpenUserFile() { return CreateJobOutput(job_, userFile_); }
+bool CopyJobClass::OpenUserFile() {
+  userText_.clear();
+  userFile_ = CreateJobOutput(job_);
+  return userFile_;
+}
 
 bool CopyJobClass::Send(iBuffer& command) {
   platform::Clock::Sleep(20);
@@ -353,7 +357,7 @@ void CopyJobClass::Handle(std::string_view bytes) {
     }
   }
   job_.charCount += static_cast<std::int64_t>(bytes.size());
-  if (userFile_.IsOpen()) userFile_.Write(bytes);
+  if (userFile_) userText_.append(bytes);
 
   if (internal || (!job_.toFile && job_.charCount < job_.outputLimit)) {
     lines_.Feed(bytes);
@@ -391,9 +395,10 @@ void CopyJobClass::Read(int waitMs, int terminator) {
 }
 
 void CopyJobClass::End() {
-  if (userFile_.IsOpen() && !userFile_.Commit() && job_.result == 0) {
+  if (userFile_ && !WriteJobOutput(job_, userText_) && job_.result == 0) {
     job_.result = kJobFileNotOpened;
   }
+  userFile_ = false;
   CloseWorkFile();
   const bool aborted = job_.abort;
   if (aborted && port_.IsOpen()) {

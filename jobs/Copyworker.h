@@ -23,7 +23,6 @@
 #include "device/Ibuffer.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
-#include "platform/Safefile.h"
 
 class CharBufClass;
 
@@ -127,7 +126,9 @@ class CopyJobClass {
   FastCom port_;
   SaveRowClass sink_;
   CopyLinesClass lines_;
-  platform::SafeFile userFile_;
+  // What goes to the user's file, written whole at the end.
+  std::string userText_;
+  bool userFile_ = false;
   std::FILE* workFile_ = nullptr;
   bool portOpened_ = false;
   bool failed_ = false;
