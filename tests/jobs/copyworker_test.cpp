@@ -319,7 +319,11 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
       job_.lastFile = 2;
       job_.toFile = toFile;
       if (c.request) c.request(job_);
-      std::filesystem::remove_all(dir_.Path() / "wyniki");
+      // An earlier result under the same name.
+      const auto file = dir_.Path() / "wyniki" / "kopia.txt";
+      const std::string earlier = "wynik poprzedniego zadania\r\n";
+      std::filesystem::create_directories(file.parent_path());
+      fixtures::WriteFile(file.string(), earlier);
       const std::string wire = Run();
       ASSERT_EQ(job_.result, 1);
       EXPECT_EQ(wire, c.wire);
@@ -328,14 +332,14 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
           << job_.outputPath;
       EXPECT_NE(job_.outputPath.find("_0001_ABC1234567890_"), std::string::npos);
       const std::string sent = tap_->Sent();
-      const auto file = dir_.Path() / "wyniki" / "kopia.txt";
       if (toFile && c.userFile) {
-        // The file holds the answer byte for byte; the list shows no text.
+        // The file holds this answer byte for byte and nothing before it; the
+        // list shows no text.
         EXPECT_EQ(testsupport::ReadFile(file), sent);
         EXPECT_TRUE(window_->Rows().empty());
         continue;
       }
-      EXPECT_FALSE(std::filesystem::exists(file));
+      EXPECT_EQ(testsupport::ReadFile(file), earlier);
       std::vector<std::string> expected;
       if (c.pick) {
         expected = Lines(docs, c.pick);
@@ -386,12 +390,16 @@ TEST_P(CopyWorkerTest, BeyondTheOutputLimitStarsAreShownAndAFullLineStartsANewOn
   fixtures::JournalOptions o;
   o.days = 30;
   Start(fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
-  // Written to the file, so no text is shown before the limit either.
+  // Written to the file, so no text is shown before the limit either; no
+  // directory given: the file goes to the work directory.
   job_.toFile = true;
+  job_.outputDirectory.clear();
   job_.operation = 1;
   job_.outputLimit = 100;
   Run();
   ASSERT_EQ(job_.result, 1);
+  EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(dir_.Path() / "kopia.txt")),
+            job_.charCount.load());
   const std::int64_t beyondKb = (job_.charCount - 100) / 1024;
   ASSERT_GT(beyondKb, 50);
   const auto rows = window_->Rows();
