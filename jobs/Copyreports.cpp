@@ -474,6 +474,7 @@ std::string PaperLengthText(double km) {
 }
 
 bool RunCopyToolOperation(CopyJobClass& run) {
+  run.Job().copyTool.ClearResults();
   switch (run.Job().operation) {
     case 15:
       PeriodReportFromCopy(run);

@@ -31,11 +31,20 @@ struct CopyToolFieldsType {
   // The counter window's parameters in use, "Edit28" to "Edit32", as typed.
   std::array<std::string, 5> paperParameters;
 
-  // --- left by the job ---
+  // --- left by the job (cleared when it starts) ---
   std::string printedSignature;   // printed under the day's daily report
   std::string computedSignature;  // SHA-1 of the day's data, upper case
   bool signatureMatched = false;
   std::string savedDailyData;  // UTF-8 path of the daily data saved
   journal::PaperCounts paperCounts;
   double paperKm = 0;
+
+  void ClearResults() {
+    printedSignature.clear();
+    computedSignature.clear();
+    signatureMatched = false;
+    savedDailyData.clear();
+    paperCounts = {};
+    paperKm = 0;
+  }
 };
