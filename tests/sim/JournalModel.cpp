@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "device/Controlbytes.h"
 #include "device/Ibuffer.h"
 #include "device/Polish.h"
 #include "platform/Clock.h"
@@ -14,17 +15,13 @@
 namespace sim {
 namespace {
 
-constexpr char kEnq = 0x05;
-constexpr char kCr = 0x0D;
-constexpr char kCan = 0x18;
-constexpr char kSub = 0x1A;
-constexpr char kEsc = 0x1B;
-constexpr char kEnd = static_cast<char>(0xFF);
+using ctrl::kCan;
+using ctrl::kCr;
+using ctrl::kEnq;
+using ctrl::kEsc;
+using ctrl::kSub;
 
-// How long the module waits after an 'F' for a CR or a title before it takes
-// the request for a block request (clock milliseconds). The program writes a
-// request in one piece, so the rest, when there is one, comes at once.
-constexpr int kAfterFGraceMs = 40;
+constexpr char kEnd = static_cast<char>(0xFF);
 
 // Bytes sent per turn of the harness, so that a CAN is seen between turns.
 constexpr std::size_t kTurnBytes = 4096;
@@ -537,7 +534,7 @@ void JournalModel::OnIdle(Line& line) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ == State::kAfterF &&
-        platform::Clock::MonotonicMs() - afterFSince_ >= kAfterFGraceMs) {
+        platform::Clock::MonotonicMs() - afterFSince_ >= config_.afterFGraceMs) {
       FinishJob();
     }
   }
