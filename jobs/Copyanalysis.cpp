@@ -1,6 +1,20 @@
-// What the internal electronic-copy operations hand their stored lines to.
-// The period report built from stored daily reports is not part of the
-// program yet: nothing is taken, and such a job ends as not built.
+// What the internal electronic-copy operations hand their stored lines to:
+// the period report from printed daily reports, which loads every daily
+// report of the line store and, when the job asks for it, prints its report
+// through the job's row sink after whatever the job has shown.
+#include <memory>
+
+#include "device/Charbuf.h"
+#include "jobs/Analizejob.h"
 #include "jobs/Copyworker.h"
 
-int AnalyseStoredLines(PrinterRDORepType&, CharBufClass&, SaveRowClass&) { return 0; }
+int AnalyseStoredLines(PrinterRDORepType& job, CharBufClass& store, SaveRowClass& sink) {
+  journal::ReportJob report = ReportJobOf(job);
+  SaveRowReportSink rows(sink);
+  // The report's tables are large: kept off the worker's stack.
+  auto analize = std::make_unique<AnalizeClass>();
+  analize->SetSource(nullptr, &store, &report, &rows);
+  const int result = analize->BuildPeriodReport();
+  TakeReportResults(job, report);
+  return result;
+}

@@ -475,8 +475,12 @@ std::string PaperLengthText(double km) {
 }
 
 bool RunCopyToolOperation(CopyJobClass& run) {
-  run.Job().copyTool.ClearResults();
-  switch (run.Job().operation) {
+  PrinterRDORepType& job = run.Job();
+  job.copyTool.ClearResults();
+  if (job.operation == 15 || job.operation == 61) {
+    job.outputPath = "EJ_" + JobTimeStamp() + "_" + job.copyNumber + "_" + job.uniqueNumber + "_";
+  }
+  switch (job.operation) {
     case 15:
       PeriodReportFromCopy(run);
       break;
