@@ -102,8 +102,9 @@ void SetOwnerText(const PrinterRDORepType& job, const char* control, const std::
 // One request of a multi-request operation: the command, its answer into a
 // work file.
 void Request(CopyJobClass& run, const std::string& command, const char* workFile, int waitMs,
-             int terminator, int codePage) {
+             int terminator, int codePage, bool storeLines = true) {
   run.ClearForNextRequest();
+  run.storeLines = storeLines;
   run.OpenWorkFile(workFile);
   iBuffer bytes;
   bytes.Append(command.c_str());
@@ -257,7 +258,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   Request(run,
           std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) +
               "O",
-          WorkFilesType::kCashChange, -kKeepAliveMs, CopyJobClass::kSub, 0);
+          WorkFilesType::kCashChange, -kKeepAliveMs, CopyJobClass::kSub, 0, false);
 
   // The last file of the copy in the journal form, for the taxpayer's
   // header. It ends at the block end: 0x1A is a letter in this form.
@@ -265,7 +266,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   SetOwnerText(job, "IloscStron", "");
   job.charCount = 0;
   Request(run, std::string(1, kEsc) + "2;0;" + FileNumber(fields.copyFileCount - 1) + "F",
-          WorkFilesType::kLastHeader, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0);
+          WorkFilesType::kLastHeader, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0, false);
   const std::string lastHeader = PathOf(job, WorkFilesType::kLastHeader);
   tools.ExtractLastHeader(lastHeader);
   int filled = 0;
@@ -283,7 +284,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     Remove(job, WorkFilesType::kCloseCopy);
     DrainPort(run.Port());
     Request(run, std::string(1, kEsc) + "3;0;" + FileNumber(fields.copyFileCount) + "F",
-            WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0);
+            WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0, false);
     context.copyClosed = true;
   }
 
@@ -336,8 +337,9 @@ void DailyDataSignature(CopyJobClass& run) {
   job.showCollectedLines = false;
   job.buildPeriodReport = false;
   platform::ShowWaitWindow();
+  // The journal form holds no printed daily reports to analyse.
   Request(run, std::string(1, kEsc) + "2;0;" + std::to_string(job.firstFile) + "F",
-          WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0);
+          WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0, false);
   const std::string stream = PathOf(job, WorkFilesType::kDailyData);
   const std::string digest = journal::BuildSignedStream(
       PathOf(job, WorkFilesType::kCopyDecode), stream, PathOf(job, WorkFilesType::kDailyReport));
@@ -413,7 +415,7 @@ void WholeJournalCount(CopyJobClass& run) {
   job.outputPath += "Calosc.txt";
   platform::ShowWaitWindow();
   Request(run, std::string(1, kEsc) + "2;1;A", WorkFilesType::kKeAllData,
-          kWholeJournalSilenceMs, 0, 1);
+          kWholeJournalSilenceMs, 0, 1, false);
   platform::CloseWaitWindow();
 
   const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(kCounterWindow);

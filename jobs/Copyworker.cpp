@@ -325,12 +325,12 @@ void CopyJobClass::Line(std::string_view line, bool empty) {
   const bool show = !internal || job_.showCollectedLines;
   CharBufClass& store = GlobalCharBuf();
   if (empty) {
-    if (internal) store.AddLine({});
+    if (internal && storeLines) store.AddLine({});
     if (show) sink_.AddRow(std::string_view(), true);
     return;
   }
   if (show) sink_.AddRow(line, true);
-  if (internal || collect) store.AddLine(line);
+  if ((internal || collect) && storeLines) store.AddLine(line);
   if (static_cast<std::int64_t>(line.size()) > job_.widestLine)
     job_.widestLine = static_cast<std::int32_t>(line.size());
 }

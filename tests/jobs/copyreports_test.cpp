@@ -231,6 +231,16 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
       EXPECT_EQ(window_->Text("WydrukL"),
                 "Raport rozliczeniowy z kopii elektronicznej: ABC12345678 ");
     }
+    // The report from printed daily reports follows the one from the copy,
+    // and was built.
+    const auto rows = Shown();
+    EXPECT_NE(rows.front().find("SKLEP"), std::string::npos);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& r) {
+                              return r.find("KOLVAR - Program") != std::string::npos;
+                            }),
+              2);
+    EXPECT_EQ(job_.result, 0);
     EXPECT_EQ(ReportByNumbers.load(), 0);
     // The work files are gone.
     for (const char* f : {"CopyDecodeFile.txt", "CashChangeFile.txt", "LastHeaderFile.txt",
@@ -329,6 +339,7 @@ TEST_P(CopySignatureTest, TheDaysDataAreSignedAsPrintedAndAChangedByteIsCaught) 
                                     0),
               0u);
     EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("DailyDataConverted.txt")));
+    EXPECT_EQ(job_.result, 0);
   }
 }
 
@@ -412,6 +423,7 @@ TEST_P(CopyPaperCountTest, TheWholeJournalIsCountedIntoTheCounterWindow) {
   EXPECT_NEAR(job_.copyTool.paperKm, km, 1e-12);
   EXPECT_EQ(window_->Text("Edit23"), PaperLengthText(km));
   EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("KeAllData.txt")));
+  EXPECT_EQ(job_.result, 0);
 }
 
 TEST_P(CopyPaperCountTest, AnEmptyJournalIsTheAdditionalLength) {
