@@ -1,5 +1,8 @@
 #include "app/Listrows.h"
 
+#include <QListWidget>
+#include <QStringList>
+
 #include "app/Listselection.h"
 #include "app/Resultlist.h"
 #include "app/Textedge.h"
@@ -17,10 +20,20 @@ bool ListWidgetRows::AnySelected() const { return box_->selectionModel()->hasSel
 void ListWidgetRows::SelectedRun(int* first, int* last) const { GetSelectedRun(box_, first, last); }
 
 void ListWidgetRows::Replace(const std::vector<std::string>& rows) {
-  std::vector<std::u16string> items;
-  items.reserve(rows.size());
-  for (const std::string& r : rows) items.push_back(Qs(r).toStdU16String());
-  box_->Model()->SetRows(std::move(items));
+  if (auto* list = dynamic_cast<ResultList*>(box_)) {
+    std::vector<std::u16string> texts;
+    texts.reserve(rows.size());
+    for (const std::string& r : rows) texts.push_back(Qs(r).toStdU16String());
+    list->Model()->SetRows(std::move(texts));
+    return;
+  }
+  auto* widget = qobject_cast<QListWidget*>(box_);
+  if (widget == nullptr) return;
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const std::string& r : rows) items << Qs(r);
+  widget->clear();
+  widget->addItems(items);
 }
 
 }  // namespace app

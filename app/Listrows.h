@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace app {
+class QAbstractItemView;
 
-class ResultList;
+namespace app {
 
 class ListRows {
  public:
@@ -22,10 +22,10 @@ class ListRows {
   virtual void Replace(const std::vector<std::string>& rows) = 0;
 };
 
-// The rows of the result list.
+// The rows of a list: the main window's result list or a list widget.
 class ListWidgetRows : public ListRows {
  public:
-  explicit ListWidgetRows(ResultList* box) : box_(box) {}
+  explicit ListWidgetRows(QAbstractItemView* box) : box_(box) {}
   int Count() const override;
   std::string Row(int i) const override;
   bool AnySelected() const override;
@@ -33,7 +33,7 @@ class ListWidgetRows : public ListRows {
   void Replace(const std::vector<std::string>& rows) override;
 
  private:
-  ResultList* box_;
+  QAbstractItemView* box_;
 };
 
 }  // namespace app

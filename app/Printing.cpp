@@ -21,6 +21,7 @@
 #include "app/Listrows.h"
 #include "app/Outputtexts.h"
 #include "app/Printlayout.h"
+#include "app/Resultlist.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"

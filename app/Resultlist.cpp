@@ -65,6 +65,13 @@ ResultList::ResultList(QWidget* parent) : QListView(parent), model_(new ResultLi
 
 void ResultList::addItem(const QString& text) { model_->Append(text.toStdU16String()); }
 
+void ResultList::addItems(const QStringList& texts) {
+  std::vector<std::u16string> rows;
+  rows.reserve(static_cast<std::size_t>(texts.size()));
+  for (const QString& t : texts) rows.push_back(t.toStdU16String());
+  model_->Append(rows);
+}
+
 void ResultList::clear() { model_->Clear(); }
 
 QString ResultList::text(int row) const {

@@ -41,6 +41,7 @@ class ResultList : public QListView {
 
   int count() const { return static_cast<int>(model_->Rows().size()); }
   void addItem(const QString& text);
+  void addItems(const QStringList& texts);
   void clear();
   QString text(int row) const;
   int currentRow() const;

@@ -96,6 +96,11 @@ void TTakroForm::WykonajClick() {
     return;
   }
   if (Showing(PR_number)) return;
+  if (deviceSearchRunning_) {
+    // No job while the device search has the port (the list stays too).
+    Message(text::kSearchRunning);
+    return;
+  }
   const int code = currentOperation_;
   if (!OperationInMenu(code)) {
     Message(text::kNoOperation);

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "app/Operations.h"
+#include "app/Watchdog.h"
 #include "jobs/Jobrecord.h"
+#include "jobs/Kinds.h"
 #include "jobs/Workerslots.h"
 
 class QAction;
@@ -27,7 +30,6 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class MainDevices;
-class DeviceSearchLink;
 
 namespace app {
 class ListRows;
@@ -80,7 +82,7 @@ class TTakroForm : public QMainWindow {
   void PfComboChange(QComboBox* sender);
   void PlComboChange(QComboBox* sender);
 
-  // Port and device search (filled in by the device-search part).
+  // The port list, the port choice and the device search.
   void SeekComClick();
   void SeekPrinterClick();
   void ComboComChange();
@@ -169,10 +171,15 @@ class TTakroForm : public QMainWindow {
   std::function<void()> stageListForCd;
   bool CdStagingPending() const { return cdStagingPending_; }
 
+  // The layout shown (WindowLayout, jobs/Kinds.h).
   int LayoutMode() const { return layoutMode_; }
   int CurrentOperation() const { return currentOperation_; }
   const OperationRecord* MenuTable() const { return menuTable_; }
-  std::int64_t UnattendedTimeLimit() const { return unattendedTimeLimit_; }
+  std::int64_t UnattendedTimeLimit() const { return watchdog_.TimeLimit(); }
+  // Asks whatever runs now (a job, the device search) to stop; the program
+  // is ending.
+  void AbortRun();
+  bool RunAborted() const { return runAborted_; }
 
   // How long closing waits for a running job, in clock milliseconds.
   static constexpr int kCloseWaitMs = 15000;
@@ -193,7 +200,6 @@ class TTakroForm : public QMainWindow {
   void ShowField(QWidget* w, bool shown);
   void ShowFields(std::initializer_list<QWidget*> ws, bool shown);
   void Message(const char* text);
-  void ConnectOutputActions();
   // The directory part of DoPliku's text (with its closing separator) and
   // the name after it.
   std::string OutputDirectoryText() const;
@@ -204,8 +210,9 @@ class TTakroForm : public QMainWindow {
   bool OperationInMenu(int code) const;
   bool StartToolJob(int operation);
   bool ArchiveHasFiles() const;
-  int SearchOnWorker(DeviceSearchLink& link, const std::string& lastPrinterPort,
-                     int lastPrinterSpeed);
+  // The layout the device search asks for (a WindowLayout).
+  void ShowSearchLayout(int layout);
+  void ConnectOutputActions();
 
  public:
   // --- Controls, named as the window's components ---
@@ -303,9 +310,13 @@ class TTakroForm : public QMainWindow {
   // The job's widest line as last read while no job ran.
   int widestSeen_ = 40;
   int currentOperation_ = -1;
-  std::int64_t unattendedTimeLimit_ = 0;
-  std::int64_t unattendedElapsed_ = 0;
-  std::uint8_t watchdogState_ = 0;
+  UnattendedWatchdog watchdog_;
+  // Archiving runs started so far (the watchdog sees a run that began and
+  // ended between two of its ticks).
+  int archivingStarts_ = 0;
+  // Set once the run is to stop (a signal, the window closing); every wait
+  // of the device search ends at once from then on.
+  std::atomic<bool> runAborted_{false};
   bool printerAvailable_ = true;
   int windowFontSize_ = 0;
   std::string chosenPortName_;

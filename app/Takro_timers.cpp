@@ -8,6 +8,9 @@
 #include "app/Textedge.h"
 
 void TTakroForm::Timer1Timer() {
+  // The print layout's page and column estimate.
+  MeasurePrint();
+
   // An electronic-copy reading without a file name gets one in the
   // program's directory, named by the unique number.
   if (copyDevice_ && DoPliku->text().isEmpty() && !ENumerPF->text().isEmpty()) {
@@ -16,7 +19,6 @@ void TTakroForm::Timer1Timer() {
 
   const std::int64_t chars = Job().charCount.load();
   Bajty->setText(QString::number(chars >> 10));
-  MeasurePrint();
 
   // The RAM resets come from the daily records of the period-report
   // preparation; with fewer than three records (none before it has run) the
@@ -38,5 +40,18 @@ void TTakroForm::Timer1Timer() {
 }
 
 void TTakroForm::Timer2Timer() {
-  if (!UnattendedMode) Timer2->stop();
+  if (!UnattendedMode) {
+    Timer2->stop();
+    return;
+  }
+  const UnattendedWatchdog::Step step = watchdog_.Tick(Job().busy, archivingStarts_);
+  if (step == UnattendedWatchdog::Step::Wait) return;
+  app::NoteLine(watchdog_.Reason());
+  if (step == UnattendedWatchdog::Step::Abort) {
+    Job().abort = true;
+    return;
+  }
+  Timer2->stop();
+  close();
+  if (step == UnattendedWatchdog::Step::Terminate) QCoreApplication::quit();
 }

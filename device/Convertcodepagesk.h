@@ -2,9 +2,11 @@
 // that uses it keeps its own static instance; no member keeps anything in the
 // object, so workers and the window thread may call it at the same time.
 //
-// Its members are defined by topic across the program: the letter and
-// print-file conversions and SHA-1 here in device/, the journal text tools in
-// journal/, the period report in report/.
+// Its members are defined by topic: the letter and print-file conversions and
+// SHA-1 here in device/, the period report (declared below) in report/. The
+// journal text tools are members of journal::ConvertCodePage_SK
+// (journal/Convertcodepagesk.h), which extends this class, so one object of it
+// offers every tool.
 #pragma once
 
 #include <cstdint>

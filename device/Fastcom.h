@@ -33,8 +33,8 @@ class FastCom {
   bool OpenDevice(const std::string& portName);
   // Opens the last opened name again with its read-timeout constant.
   bool Reopen();
-  // Lets pending output go out, drops unread input and closes; false when
-  // the port was not open.
+  // Waits (bounded) until pending output has gone out, drops unread input
+  // and closes; false when the port was not open.
   bool Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -70,6 +70,11 @@ class FastCom {
   void SetBaudRate(std::uint32_t baud) { baudRate_ = baud; }
   std::uint32_t BaudRate() const { return baudRate_; }
 
+  // Why the last open or write failed, as the system says it ("Permission
+  // denied", "Device or resource busy", "No such file or directory", "not a
+  // serial port"); empty after a successful open.
+  const std::string& LastError() const { return lastError_; }
+
   // "COMn" or the device path of the last open; empty before the first.
   const std::string& PortName() const { return portName_; }
   // The node that name was opened through.
@@ -87,9 +92,9 @@ class FastCom {
 
  private:
   bool OpenPort(const std::string& portName, bool probing);
-  // Writes until every byte is out or the clock reaches deadline; returns the
-  // bytes sent.
-  std::uint32_t SendUntil(const char* p, std::uint32_t count, std::int64_t deadline);
+  // Writes until every byte is out or budgetMs clock milliseconds pass;
+  // returns the bytes sent.
+  std::uint32_t SendUntil(const char* p, std::uint32_t count, std::int64_t budgetMs);
   // Logs the outcome of a whole-buffer write; true when all of it went out.
   bool WriteOutcome(const char* p, std::uint32_t length, std::uint32_t sent, bool ok);
   void Log(const std::string& text) const;
@@ -99,6 +104,7 @@ class FastCom {
   bool unixLike_ = false;
   std::string portName_;
   std::string devicePath_;
+  std::string lastError_;
   bool open_ = false;
   int fd_ = -1;
   std::uint32_t bytesRead_ = 0;
@@ -110,8 +116,8 @@ class FastCom {
   std::vector<char> chunk_;
 };
 
-// The port number in a name: the digits after "COM" (any case), or after a
-// leading '\', '.' or '/'; 0 when there are none.
+// The port number in a name (platform::ParsePortName): the digits after "COM"
+// (any case), or after a leading '\', '.' or '/'; 0 when there are none.
 int ComPortNumber(const std::string& name);
 // The prefix without its trailing digits, followed by the number
 // ("COM12", 4 -> "COM4").

@@ -2,12 +2,17 @@
 
 #include <string_view>
 
+#include "device/Controlbytes.h"
+#include "device/Controlnames.h"
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
+#include "platform/UiBridge.h"
 
 using platform::Clock;
 
 namespace {
+
+using ctrl::kSub;
 
 using namespace std::string_view_literals;
 
@@ -22,8 +27,6 @@ constexpr std::string_view kPrinterAndModule =
     "\x18\x1bP0#e89\x1b\\ \x1bP0$e8E\x1b\\ \x1bP#v\x1b\\ \x1bS"sv;
 constexpr std::string_view kPassThrough = "&d\x1bP&dBD\x1b\\"sv;
 constexpr std::string_view kStatusAfterPassThrough = "\x1bS"sv;
-
-constexpr char kSub = 0x1A;
 
 bool HasAfterFirst(const iBuffer& reply, const char* text) { return reply.Find(text, 1) >= 0; }
 
@@ -85,21 +88,21 @@ class Probe {
 int ProbeModule(Probe& probe, int typeCode) {
   probe.Write(kModuleStatus);
   probe.Reply().Clear();
-  int budget = typeCode == 3 ? 2000 : 15000;
-  while (budget >= 0) {
+  // Once the answer has begun, at most 2000 ms more for the rest of it.
+  platform::Deadline deadline(typeCode == 3 ? 2000 : 15000);
+  bool whole = false;
+  while (!whole) {
     probe.TakeMore();
     const iBuffer& r = probe.Reply();
-    if (r.Length() < 2) {
-      Clock::Sleep(500);
-      budget -= 500;
-      continue;
+    if (r.Length() >= 2) {
+      deadline.ShortenTo(2000);
+      whole = r.LastChar() == kSub || r.Length() > 120;
+      if (whole) break;
     }
-    if (budget > 2000) budget = 2000;
-    if (r.LastChar() == kSub || r.Length() > 120) break;
-    Clock::Sleep(300);
-    budget -= 300;
+    if (deadline.Passed()) break;
+    Clock::Sleep(r.Length() < 2 ? 500 : 300);
   }
-  const bool answered = budget >= 0 && HasModuleMark(probe.Reply());
+  const bool answered = whole && HasModuleMark(probe.Reply());
   return probe.Close(answered ? kDeviceJournalModule : kIdentifyRecordNoAnswer);
 }
 
@@ -153,16 +156,15 @@ int ProbeGeneral(Probe& probe, int speed, bool otherCode, bool throughPrinter) {
       probe.Write(kStatusAfterPassThrough);
       budget = 15000;
     }
-    while (budget > 0) {
+    // Once ten bytes are in, 500 ms more for the rest.
+    platform::Deadline deadline(budget);
+    while (!deadline.Passed()) {
       probe.TakeMore();
       if (reply.Length() < 10) {
         Clock::Sleep(100);
-        budget -= 100;
-      } else if (budget <= 500) {
-        Clock::Sleep(50);
-        budget -= 50;
       } else {
-        budget = 500;
+        deadline.ShortenTo(500);
+        Clock::Sleep(50);
       }
     }
     probe.Close(0);
@@ -173,7 +175,8 @@ int ProbeGeneral(Probe& probe, int speed, bool otherCode, bool throughPrinter) {
   }
   // 6. A longer answer: a module's status text on its way.
   if (reply.Length() > 8) {
-    for (int waited = 0; waited < 500 && reply.LastChar() != kSub; waited += 50) {
+    const platform::Deadline deadline(500);
+    while (!deadline.Passed() && reply.LastChar() != kSub) {
       Clock::Sleep(50);
       probe.TakeMore();
     }
@@ -196,12 +199,14 @@ int IdentifyDevice(FastCom& port, const char* portName, int speed, const KolvarP
 
   // Settling: a device that never goes quiet is not probed.
   bool quiet = false;
-  for (int budget = 2000; budget >= 0; budget -= 200) {
+  const platform::Deadline settling(2000);
+  for (;;) {
     probe.Take(100);
     if (probe.Reply().Length() == 0) {
       quiet = true;
       break;
     }
+    if (settling.Passed()) break;
     Clock::Sleep(200);
   }
   if (!quiet) return probe.Close(kIdentifyStreaming);
@@ -237,22 +242,25 @@ int IdentifyDevice(FastCom& port, const char* portName, int speed, const KolvarP
 
 namespace {
 
-void ShowFound(DeviceSearchWindow* window, const KolvarPortsType* record, const std::string& name) {
+void ShowFound(platform::UiWindow* window, const KolvarPortsType* record, const std::string& name) {
   if (window == nullptr) return;
   if (record != nullptr) {
-    window->ShowFoundPort(record->portName + " " + record->description, record->portName);
+    window->SetText(ctl::kComboCom, record->portName + " " + record->description);
+    window->SetText(ctl::kAktualnyCom, record->portName);
   } else {
-    window->ShowFoundPort(name, name);
+    window->SetText(ctl::kComboCom, name);
+    window->SetText(ctl::kAktualnyCom, name);
   }
 }
 
 }  // namespace
 
-int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint32_t& speed,
-                   UsbClass& ports) {
+int FindDevicePort(platform::UiWindow* window, std::string& portName, std::uint32_t& speed,
+                   UsbClass& ports, std::string* openFailure) {
+  if (openFailure != nullptr) openFailure->clear();
   const bool searchAll = portName.empty();
   if (searchAll) portName = "com1";
-  const bool throughPrinter = window != nullptr && window->ThroughPrinter();
+  const bool throughPrinter = window != nullptr && window->Checked(ctl::kKEviaDr);
   FastCom port;
   const KolvarPortsType* found = nullptr;
   int result = kIdentifyNoAnswer;
@@ -266,9 +274,12 @@ int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint3
       for (int s : {9600, 19200, 38400}) {
         foundSpeed = s;
         result = IdentifyDevice(port, portName.c_str(), s, nullptr, throughPrinter);
-        if (result >= 0) break;
+        if (result >= 0 || !port.LastError().empty()) break;
       }
-      if (result < 1) return result;
+      if (result < 1) {
+        if (openFailure != nullptr) *openFailure = port.LastError();
+        return result;
+      }
     }
   } else {
     for (int i = 0; i < ports.Count() && result < 1; ++i) {
@@ -286,6 +297,7 @@ int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint3
   return result;
 }
 
-int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint32_t& speed) {
-  return FindDevicePort(window, portName, speed, GlobalPortList());
+int FindDevicePort(platform::UiWindow* window, std::string& portName, std::uint32_t& speed,
+                   std::string* openFailure) {
+  return FindDevicePort(window, portName, speed, GlobalPortList(), openFailure);
 }

@@ -4,8 +4,8 @@
 #include "device/Ecrclass.h"
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ class DriverScope {
 
 void CashRegisterWorker(PrinterRDORepType* job) {
   job->lineCount = 0;
-  job->workerKind = 6;
+  job->workerKind = kWorkerCashRegister;
   job->widestLine = 41;
   job->result = 0;
   DeviceTextStream.Clear();
@@ -65,9 +65,8 @@ void CashRegisterWorker(PrinterRDORepType* job) {
     return;
   }
 
-  platform::SafeFile output;
   if (job->toFile) {
-    if (!CreateJobOutput(*job, output)) {
+    if (!CreateJobOutput(*job)) {
       job->result = kJobFileNotOpened;
       return;
     }
@@ -95,11 +94,11 @@ void CashRegisterWorker(PrinterRDORepType* job) {
 
   if (job->abort) {
     job->result = kJobAborted;
-    return;  // the output file is discarded
+    return;  // the output file stays as it was made, empty
   }
-  if (output.IsOpen()) {
+  if (job->toFile) {
     DeviceTextStream.MazoviaToCp1250();
-    if (!output.Write(DeviceTextStream.View()) || !output.Commit()) {
+    if (!WriteJobOutput(*job, DeviceTextStream.View())) {
       job->result = kJobFileNotOpened;
       return;
     }

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "device/Charbuf.h"
+#include "device/Controlbytes.h"
 #include "device/Helpers.h"
 #include "device/Polish.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
 
@@ -20,8 +22,10 @@ constexpr int kKeepAliveWaitMs = 10000;
 constexpr int kReadTimeoutConstant = 20;
 constexpr int kStarsAfterChars = 40;
 
-constexpr char kEsc = 0x1B;
-constexpr char kCr = 0x0D;
+using ctrl::kCan;
+using ctrl::kEnq;
+using ctrl::kEsc;
+using ctrl::kSub;
 
 }  // namespace
 
@@ -157,7 +161,7 @@ bool BuildCopyRequest(const PrinterRDORepType& job, CopyRequestType& r) {
   std::string part;
   r.codePage = 3;
   r.waitMs = -kKeepAliveWaitMs;
-  r.terminator = CopyJobClass::kSub;
+  r.terminator = kSub;
   bool toMazovia = false;
   const std::string k(1, NameFormatDigit(job.nameFormat));
   const std::string name = SafeNamePart(job.name);
@@ -260,7 +264,7 @@ bool BuildCopyRequest(const PrinterRDORepType& job, CopyRequestType& r) {
 // ---- The job --------------------------------------------------------------------------
 
 CopyJobClass::CopyJobClass(PrinterRDORepType& job) : job_(job) {
-  job_.workerKind = 2;
+  job_.workerKind = kWorkerCopy;
   job_.result = 0;
   job_.widestLine = 0;
   lines_.onLine = [this](std::string_view line, bool empty) { Line(line, empty); };
@@ -277,7 +281,10 @@ bool CopyJobClass::OpenPort() {
   return portOpened_;
 }
 
-bool CopyJobClass::OpenUserFile() { return CreateJobOutput(job_, userFile_); }
+bool CopyJobClass::OpenUserFile() {
+  userFile_ = CreateJobOutput(job_);
+  return userFile_;
+}
 
 bool CopyJobClass::Send(iBuffer& command) {
   platform::Clock::Sleep(20);
@@ -353,7 +360,7 @@ void CopyJobClass::Handle(std::string_view bytes) {
     }
   }
   job_.charCount += static_cast<std::int64_t>(bytes.size());
-  if (userFile_.IsOpen()) userFile_.Write(bytes);
+  if (userFile_) userText_.append(bytes);
 
   if (internal || (!job_.toFile && job_.charCount < job_.outputLimit)) {
     lines_.Feed(bytes);
@@ -391,11 +398,15 @@ void CopyJobClass::Read(int waitMs, int terminator) {
 }
 
 void CopyJobClass::End() {
-  if (userFile_.IsOpen() && !userFile_.Commit() && job_.result == 0) {
-    job_.result = kJobFileNotOpened;
-  }
   CloseWorkFile();
   const bool aborted = job_.abort;
+  if (userFile_) {
+    if (aborted) {
+      RemoveJobOutput(job_);
+    } else if (!WriteJobOutput(job_, userText_) && job_.result == 0) {
+      job_.result = kJobFileNotOpened;
+    }
+  }
   if (aborted && port_.IsOpen()) {
     SendByte(kCan);
     platform::Clock::Sleep(kCanGapMs);

@@ -23,7 +23,6 @@
 #include "device/Ibuffer.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
-#include "platform/Safefile.h"
 
 class CharBufClass;
 
@@ -70,9 +69,7 @@ class CopyLinesClass {
 // file) calls Send and Read once per request.
 class CopyJobClass {
  public:
-  static constexpr char kEnq = 0x05;
-  static constexpr char kCan = 0x18;
-  static constexpr int kSub = 0x1A;
+  // The end of a stored block or of the closing data.
   static constexpr int kBlockEnd = 0xFF;
 
   explicit CopyJobClass(PrinterRDORepType& job);
@@ -82,7 +79,9 @@ class CopyJobClass {
 
   // Opens the port at the job's speed (115200 when not above 0).
   bool OpenPort();
-  // Creates the user's file (truncating an earlier one); false when it cannot.
+  // Creates the user's file (an earlier one is emptied); false when it
+  // cannot. The answer replaces it whole at the end; an aborted job removes
+  // it.
   bool OpenUserFile();
   // Waits 20 ms and writes the command.
   bool Send(iBuffer& command);
@@ -127,7 +126,8 @@ class CopyJobClass {
   FastCom port_;
   SaveRowClass sink_;
   CopyLinesClass lines_;
-  platform::SafeFile userFile_;
+  bool userFile_ = false;
+  std::string userText_;
   std::FILE* workFile_ = nullptr;
   bool portOpened_ = false;
   bool failed_ = false;

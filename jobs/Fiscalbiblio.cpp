@@ -1,8 +1,10 @@
 #include "jobs/Fiscalbiblio.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "device/Helpers.h"
+#include "platform/WorkDir.h"
 
 std::int32_t ReportNumberFirst = 0;
 std::int32_t ReportNumberLast = 0;
@@ -39,7 +41,16 @@ std::string JobTimeStamp() {
   return out;
 }
 
-bool CreateJobOutput(const PrinterRDORepType& job, platform::SafeFile& file) {
+bool CreateJobOutput(const PrinterRDORepType& job) {
   if (!job.outputDirectory.empty()) CreateDirectoryTree(job.outputDirectory);
-  return file.Create(JobOutputFile(job));
+  return platform::ReplaceFile(JobOutputFile(job), {});
+}
+
+bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text) {
+  return platform::ReplaceFile(JobOutputFile(job), text);
+}
+
+void RemoveJobOutput(const PrinterRDORepType& job) {
+  std::error_code ec;
+  std::filesystem::remove(JobOutputFile(job), ec);
 }

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "device/Ibuffer.h"
 #include "jobs/Copyworker.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
-#include "platform/Safefile.h"
 
 // --- Values shared by the dispatcher and the workers -----------------------
 
@@ -53,9 +53,13 @@ void CashRegisterWorker(PrinterRDORepType* job);
 void ReceiveFileWorker(PrinterRDORepType* job);
 // Electronic copy: CopyWorker and its frame are in jobs/Copyworker.h.
 
-// Creates the job's output file (JobOutputFile) and its directory; false
-// when it cannot be created.
-bool CreateJobOutput(const PrinterRDORepType& job, platform::SafeFile& file);
+// The job's output file (JobOutputFile): created empty with its directory
+// when the job starts (false when it cannot be), replaced whole by the text
+// at the end (false when that fails: the empty file stays), and removed after
+// an abort.
+bool CreateJobOutput(const PrinterRDORepType& job);
+bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text);
+void RemoveJobOutput(const PrinterRDORepType& job);
 
 // The local date and time as YYYYMMDD_hhmmss, for output names.
 std::string JobTimeStamp();

@@ -8,10 +8,10 @@
 #include "device/Helpers.h"
 #include "device/Polish.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 #include "jobs/Printoutlines.h"
 #include "jobs/Reportbynumbers.h"
 #include "platform/Clock.h"
-#include "platform/Safefile.h"
 #include "platform/UiBridge.h"
 
 namespace {
@@ -131,7 +131,7 @@ std::vector<std::string> RelabelSettlement(PrinterRDORepType& job) {
 
 void PrinterWorker(PrinterRDORepType* job) {
   job->lineCount = 0;
-  job->workerKind = 1;
+  job->workerKind = kWorkerPrinter;
   job->widestLine = 0;
   job->result = 0;
   job->outputName.clear();
@@ -158,9 +158,10 @@ void PrinterWorker(PrinterRDORepType* job) {
   }
   job->outputName = NameOfNumber(number);
 
-  platform::SafeFile output;
-  if (job->toFile) {
-    if (!CreateJobOutput(*job, output)) {
+  const bool toFile = job->toFile;
+  std::string fileText;  // what goes to the output file at the end
+  if (toFile) {
+    if (!CreateJobOutput(*job)) {
       printer.Close();
       job->result = kJobFileNotOpened;
       return;
@@ -179,7 +180,6 @@ void PrinterWorker(PrinterRDORepType* job) {
   } else {
     job->outputPath = OutputPathOf(operation, JobTimeStamp(), *job);
     if (!SendRequest(operation, printer, *job)) {
-      output.Discard();
       printer.Close();
       job->result = kJobRequestNotSent;
       return;
@@ -208,9 +208,9 @@ void PrinterWorker(PrinterRDORepType* job) {
         } else {
           sink.AddRow(line, true);
           // A settlement report's file gets the relabelled lines at the end.
-          if (output.IsOpen() && !settlement) {
-            output.Write(line);
-            output.Write("\r\n");
+          if (toFile && !settlement) {
+            fileText.append(line);
+            fileText.append("\r\n");
           }
         }
         ++lines;
@@ -261,7 +261,7 @@ void PrinterWorker(PrinterRDORepType* job) {
   if (owner != nullptr) owner->ProgressReset("Postep");
   const bool aborted = job->abort;
   if (aborted) {
-    output.Discard();
+    if (toFile) RemoveJobOutput(*job);
     caption("");
     job->result = kJobAborted;
   } else if (lines == 0) {
@@ -274,16 +274,13 @@ void PrinterWorker(PrinterRDORepType* job) {
   if (byNumbers) ReportByNumbersEnd(*job);
   if (settlement) {
     const std::vector<std::string> rows = RelabelSettlement(*job);
-    if (output.IsOpen() && lines > 0) {
-      for (const auto& r : rows) {
-        output.Write(r);
-        output.Write("\r\n");
-      }
+    if (toFile && lines > 0) {
+      for (const auto& r : rows) fileText.append(r + "\r\n");
     }
   }
   if (!aborted) {
     job->result = kJobDone;
-    if (output.IsOpen() && !output.Commit()) job->result = kJobFileNotOpened;
+    if (toFile && !WriteJobOutput(*job, fileText)) job->result = kJobFileNotOpened;
   }
   job->abort = true;
 }

@@ -2,10 +2,11 @@
 
 #include "jobs/Copyworker.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 
 namespace {
 
-template <int Kind>
+template <WorkerKind Kind>
 void StandInWorker(PrinterRDORepType* job) {
   job->workerKind = Kind;
   job->result = kJobFailed;
@@ -14,7 +15,7 @@ void StandInWorker(PrinterRDORepType* job) {
 // The archiving run's own start and end duties, without the run.
 void StandInArchiving(PrinterRDORepType* job) {
   job->busy = true;
-  job->workerKind = 4;
+  job->workerKind = kWorkerArchiving;
   job->result = 0;
   job->showCollectedLines = false;
   if (job->onFinished) job->onFinished(job);
@@ -25,8 +26,12 @@ void StandInArchiving(PrinterRDORepType* job) {
 }  // namespace
 
 WorkerSlots& Workers() {
-  static WorkerSlots slots{&PrinterWorker,    &CopyWorker,        &StandInWorker<3>,
-                           &StandInArchiving, &ReceiveFileWorker, &CashRegisterWorker};
+  static WorkerSlots slots{&PrinterWorker,
+                           &CopyWorker,
+                           &StandInWorker<kWorkerArchiveReport>,
+                           &StandInArchiving,
+                           &ReceiveFileWorker,
+                           &CashRegisterWorker};
   return slots;
 }
 

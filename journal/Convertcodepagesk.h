@@ -111,4 +111,13 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   static std::string ToHeaderText(const std::string& journalForm);
 };
 
+// The steps every builder of a day's signed stream takes on the file of the
+// day's journal text: count its form feeds, write the text before the last
+// one to the stream file (created anew), cut the last document off into the
+// report file, classify it (kind 4 selects the alternate layout), append its
+// signed printer form to the stream. Returns the stream's SHA-1 digest (40
+// lower-case digits; "-" when the stream cannot be read).
+std::string BuildSignedStream(const std::string& day, const std::string& stream,
+                              const std::string& report);
+
 }  // namespace journal

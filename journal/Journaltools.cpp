@@ -37,27 +37,24 @@ void CopyBetween(const std::string& source, const std::string& destination, int 
     std::string chunk(1 << 16, '\0');
     int feeds = 0;
     bool copying = from <= 0;
+    bool done = false;
     std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
-      std::string_view v(chunk.data(), n);
-      std::size_t start = 0;
-      while (start < v.size()) {
+    while (!done && (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+      const std::string_view v(chunk.data(), n);
+      for (std::size_t start = 0; start < v.size();) {
         const std::size_t ff = v.find(kFormFeed, start);
         const std::size_t end = ff == std::string_view::npos ? v.size() : ff;
         if (copying) WriteWithoutFiller(out, v.substr(start, end - start));
         if (ff == std::string_view::npos) break;
         ++feeds;
         if (to > 0 && feeds == to) {
-          start = v.size();
-          copying = false;
-          to = -1;  // done
+          done = true;  // the form feed that ends the head
           break;
         }
-        if (!copying && feeds == from) copying = true;
+        if (feeds == from) copying = true;
         if (copying) std::fputc(kFormFeed, out);
         start = ff + 1;
       }
-      if (to == -1) break;
     }
     std::fclose(in);
   }

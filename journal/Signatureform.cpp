@@ -6,16 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "device/Controlbytes.h"
 #include "device/Polish.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Journaltext.h"
+#include "journal/Periodreportclass.h"
 
 namespace journal {
 namespace {
 
-constexpr char kEsc = 0x1B;
-constexpr char kSo = 0x0E;
-constexpr char kDc4 = 0x14;
+using ctrl::kDc4;
+using ctrl::kEsc;
+using ctrl::kSo;
 
 // Mode mark 2 stands this far before the "SHA1" of the signature line; the
 // signed bytes end 2 before it; the signature digits begin 21 after it.
@@ -76,6 +78,7 @@ std::string Convert(std::string_view doc, std::size_t end, bool alternate) {
         out += kEsc;
         out += '\x0C';
         header = true;
+        mark2 = false;  // the logo belongs to the document that set the mark
         break;
       case 0x0D:
         if (!header) {
@@ -166,6 +169,17 @@ const char* ConvertCodePage_SK::ConvertForSignature(const std::string& document,
     std::fclose(f);
   }
   return DailyReportNumberText;
+}
+
+std::string BuildSignedStream(const std::string& day, const std::string& stream,
+                              const std::string& report) {
+  const ConvertCodePage_SK tools;
+  const int n = tools.CountPagesAndDailyReports(day);
+  tools.CopyHeadToPage(day, stream, n);
+  tools.CopyTailFromPage(day, report, n);
+  const int kind = PeriodReport().ClassifyDailyReportAlt(report);
+  tools.ConvertForSignature(report, stream, kind == 4 ? 1 : 0);
+  return tools.Sha1OfFile(stream);
 }
 
 }  // namespace journal

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,12 +21,14 @@
 #include "app/Texts.h"
 #include "device/Ibuffer.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Workerslots.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/Printerprintouts.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/sim/SenderModel.h"
@@ -359,6 +362,71 @@ TEST_F(DispatchTest, RefusalsChangeNothingAndOnlyAStartedJobIsStagedForTheCd) {
   w->Timer1Timer();
   EXPECT_EQ(stagedLists, 1);
   EXPECT_EQ(stagedFiles, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> g_toolRuns{0};
+std::atomic<bool> g_release{false};
+std::atomic<int> g_rowsAtStart{-1};
+
+void HoldingCopyWorker(PrinterRDORepType* job) {
+  g_rowsAtStart = job->owner->ListCount("ListBox");
+  g_toolRuns++;
+  job->workerKind = 2;
+  while (!g_release && !job->abort) platform::Clock::Sleep(5);
+  job->result = 1;
+}
+
+TEST_F(DispatchTest, TheHiddenToolJobsRefuseWhileBusyAndClearTheListFirst) {
+  w = std::make_unique<TTakroForm>(false);
+  WorkerFunction saved = Workers().copy;
+  Workers().copy = &HoldingCopyWorker;
+  g_toolRuns = 0;
+  g_release = false;
+  w->ListBox->addItem("stary wiersz");
+  w->Button2Click();
+  ASSERT_TRUE(SpinUntil([] { return g_toolRuns == 1; }));
+  EXPECT_EQ(w->Job().operation, 60);
+  EXPECT_EQ(g_rowsAtStart, 0);  // emptied before the job started
+  // Both hidden jobs are refused while one runs, and leave the record alone.
+  w->Button3Click();
+  w->Button2Click();
+  EXPECT_EQ(Said(), (std::vector<std::string>{app::text::kJobBusy, app::text::kJobBusy}));
+  EXPECT_EQ(w->Job().operation, 60);
+  g_release = true;
+  ASSERT_TRUE(WaitIdle());
+  w->Button3Click();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(g_toolRuns, 2);
+  EXPECT_EQ(w->Job().operation, 61);
+  Workers().copy = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DispatchTest, ASettlementByDatesRunsAsItsReportAndTheChoiceStays) {
+  Start(std::make_shared<sim::JournalModel>(sim::SampleJournal()), Answer::Yes);
+  ASSERT_TRUE(w->CopyDevice());
+  WorkerFunction saved = Workers().copy;
+  Workers().copy = &HoldingCopyWorker;
+  g_release = true;
+  ASSERT_TRUE(Choose(43));
+  for (int round = 0; round < 2; ++round) {  // the second press runs the same
+    g_toolRuns = 0;
+    w->WykonajClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(g_toolRuns, 1);
+    EXPECT_EQ(w->Job().operation, 15);
+    EXPECT_EQ(SettlementRequested, 1);
+    EXPECT_EQ(ReportByNumbers, 0);
+    EXPECT_EQ(w->CurrentOperation(), 43);
+  }
+  Workers().copy = saved;
 }
 
 }  // namespace

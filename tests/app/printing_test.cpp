@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Outputtexts.h"
+#include "app/Resultlist.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"

@@ -10,8 +10,9 @@
 #include "jobs/Saverowclass.h"
 #include "platform/Clock.h"
 #include "tests/jobs/Recordingwindow.h"
-#include "tests/sim/PtyHarness.h"
 #include "tests/support/Readfile.h"
+#include "tests/support/Tempworkdir.h"
+#include "tests/support/Testclock.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(SaveRow, TheBarStepsOnceAfterEveryRunOfRowsAndWraps) {
 }
 
 TEST(SaveRow, HiddenRowsStillGoToTheFile) {
-  sim::TempWorkDir dir;
+  testsupport::TempWorkDir dir;
   const auto file = dir.Path() / "rows.txt";
   RecordingWindow w;
   SaveRowClass sink(&w, true);
@@ -135,15 +136,8 @@ TEST(SaveRow, HiddenRowsStillGoToTheFile) {
 }
 
 TEST(SaveRow, LogLinesCarryTheTimeStamp) {
-  sim::TempWorkDir dir;
-  platform::LocalTime t;
-  t.year = 2014;
-  t.month = 3;
-  t.day = 5;
-  t.hour = 9;
-  t.minute = 7;
-  t.second = 1;
-  platform::Clock::SetFixedTime(t);
+  testsupport::TempWorkDir dir;
+  testsupport::ScopedFixedTime at({2014, 3, 5, 9, 7, 1});
   RecordingWindow w;
   SaveRowClass sink(&w, true);
   sink.WriteRow("nothing yet");  // no file: nothing written anywhere
@@ -153,7 +147,6 @@ TEST(SaveRow, LogLinesCarryTheTimeStamp) {
   sink.WriteRow("start");
   sink.AddLine(std::u16string(u"Zapis \u0142\u2026"));  // characters from U+2000 up are dropped
   sink.AddLine(std::string("\xA3\xB9ka"));
-  platform::Clock::SetFixedTime(std::nullopt);
   const std::string log = testsupport::ReadFile(file);
   std::istringstream lines(log);
   std::string line;
@@ -172,7 +165,7 @@ TEST(SaveRow, LogLinesCarryTheTimeStamp) {
 }
 
 TEST(SaveRow, AFileNameWithoutADirectoryCreatesNothing) {
-  sim::TempWorkDir dir;
+  testsupport::TempWorkDir dir;
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
   SaveRowClass sink;

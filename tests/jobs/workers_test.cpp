@@ -255,22 +255,34 @@ TEST_F(CashRegisterWorkerTest, BothReportsReachListAndFile) {
   }
 }
 
-TEST_F(CashRegisterWorkerTest, AnOutputFileThatCannotBeWrittenIsReported) {
-  // The output cannot take the place of what stands under its name.
-  std::filesystem::create_directories(dir_.Path() / "kasa" / "raport.txt" / "x");
+TEST_F(CashRegisterWorkerTest, AnOutputFileThatCannotBeMadeOrWrittenIsReported) {
   job_.operation = 101;
   job_.toFile = true;
+  // A directory that cannot be made: refused before anything is read.
+  std::filesystem::create_directories(dir_.Path() / "kasa");
+  std::ofstream(dir_.Path() / "kasa" / "plik") << "a file";
+  job_.outputDirectory = (dir_.Path() / "kasa" / "plik").string() + "/";
   CashRegisterWorker(&job_);
+  EXPECT_EQ(job_.result, -205);
+  for (const auto& r : model_->Requests()) EXPECT_NE(r, "a");
+  EXPECT_EQ(CurrentRowSink, nullptr);
+  EXPECT_EQ(CurrentLineJob, nullptr);
+
+  // The file is made, but while the report comes something takes its place:
+  // the write at the end fails and says so.
+  job_.outputDirectory = (dir_.Path() / "kasa").string() + "/";
+  model_->SetReport('a', std::string(40, 'x') + "\r\nKONIEC\r\n\x1A");
+  device_.SetLineRate(300);
+  std::thread worker([&] { CashRegisterWorker(&job_); });
+  const auto file = dir_.Path() / "kasa" / "raport.txt";
+  ASSERT_TRUE(device_.WaitReceived(1, 5000));
+  platform::Clock::Sleep(200);
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "zajete");
+  worker.join();
   EXPECT_EQ(job_.result, -205);
   EXPECT_EQ(CurrentRowSink, nullptr);
   EXPECT_EQ(CurrentLineJob, nullptr);
-  // A directory that cannot be made at all: refused before anything is read.
-  job_.outputDirectory = (dir_.Path() / "kasa" / "raport.txt" / "x" / "y").string() + "/";
-  std::ofstream(dir_.Path() / "kasa" / "raport.txt" / "x" / "y") << "a file";
-  model_->ClearRequests();
-  CashRegisterWorker(&job_);
-  EXPECT_EQ(job_.result, -205);
-  EXPECT_TRUE(model_->Requests().empty());
 }
 
 TEST_F(CashRegisterWorkerTest, AbortStopsASilentRegisterWithinASecond) {
@@ -287,38 +299,6 @@ TEST_F(CashRegisterWorkerTest, AbortStopsASilentRegisterWithinASecond) {
 }
 
 // ---- File reception -------------------------------------------------------------
-
-// Windows-1250 lines as the device's print text: letters as device codes,
-// runs of blanks as 0x08 n, a line of 40 '-' as 0x07, CR after each line.
-std::string DeviceText(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) {
-    if (line == std::string(40, '-')) {
-      out += '\x07';
-      continue;
-    }
-    const std::string dev = fixtures::ToDeviceLetters(line);
-    for (std::size_t i = 0; i < dev.size();) {
-      std::size_t j = i;
-      while (j < dev.size() && dev[j] == ' ') ++j;
-      if (j - i >= 3) {
-        out += '\x08';
-        out += static_cast<char>(32 + (j - i));
-        i = j;
-      } else {
-        out += dev[i++];
-      }
-    }
-    out += '\r';
-  }
-  return out;
-}
-
-std::string MazoviaText(const std::vector<std::string>& lines) {
-  iBuffer b(JoinCrLf(lines).c_str());
-  b.Cp1250ToMazovia();
-  return b.ToString();
-}
 
 class ReceiveFileTest : public ::testing::Test {
  protected:
@@ -345,10 +325,8 @@ TEST_F(ReceiveFileTest, BothCodingsAtEverySpeedEndAtOnceOnTheEndByte) {
     const char* name;
     std::string bytes;
   };
-  const Coding codings[] = {{"EJ", DeviceText(lines_) + "\xFF"
-                                                        "rest"},
-                            {"Mazovia", MazoviaText(lines_) + "\x1A"
-                                                              "rest"}};
+  const Coding codings[] = {{"EJ", fixtures::DeviceCodedText(lines_) + "rest"},
+                            {"Mazovia", fixtures::MazoviaText(lines_) + "rest"}};
   for (int operation : {4, 5, 6}) {
     for (const auto& c : codings) {
       auto sender = std::make_shared<sim::SenderModel>(c.bytes, 100, 64);

@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "journal/Periodreportclass.h"
 #include "platform/WorkDir.h"
 #include "tests/fixtures/JournalFixture.h"
-#include "tests/sim/PtyHarness.h"
+#include "tests/journal/JournalTestSupport.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using journaltest::ReadFile;
 
 // The daily report of one day as decoded text, up to `tail` bytes after its
 // signature phrase (npos: whole).
@@ -28,16 +21,10 @@ std::string ReportText(const fixtures::GeneratedJournal& j, int day,
   return r;
 }
 
-class PeriodReportTest : public ::testing::Test {
+class PeriodReportTest : public journaltest::FileTest {
  protected:
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = (dir_.Path() / name).string();
-    fixtures::WriteFile(path, bytes);
-    return path;
-  }
   std::string WorkFile() const { return platform::WorkFile("C:\\PR_Work_File.txt").string(); }
 
-  sim::TempWorkDir dir_;
   PeriodReport scanner_;
 };
 

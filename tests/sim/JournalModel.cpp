@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "device/Controlbytes.h"
 #include "device/Ibuffer.h"
 #include "device/Polish.h"
 #include "platform/Clock.h"
@@ -14,11 +15,12 @@
 namespace sim {
 namespace {
 
-constexpr char kEnq = 0x05;
-constexpr char kCr = 0x0D;
-constexpr char kCan = 0x18;
-constexpr char kSub = 0x1A;
-constexpr char kEsc = 0x1B;
+using ctrl::kCan;
+using ctrl::kCr;
+using ctrl::kEnq;
+using ctrl::kEsc;
+using ctrl::kSub;
+
 constexpr char kEnd = static_cast<char>(0xFF);
 
 // How long the module waits after an 'F' for a CR or a title before it takes

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "device/Controlbytes.h"
 #include "device/Frame.h"
 #include "device/Ibuffer.h"
 
@@ -10,9 +11,9 @@ namespace sim {
 
 namespace {
 
-constexpr char kDle = 0x10;
-constexpr char kSub = 0x1A;
-constexpr char kEsc = 0x1B;
+using ctrl::kDle;
+using ctrl::kEsc;
+using ctrl::kSub;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 

@@ -1,6 +1,6 @@
 // A device that sends a file over its serial port on its own: after a pause
-// it plays its bytes once (paced by the harness's line rate when one is set)
-// and then stays silent. It reads nothing.
+// it plays its bytes (paced by the harness's line rate when one is set) once,
+// or again every repeatMs. It reads nothing.
 #pragma once
 
 #include <atomic>
@@ -14,8 +14,9 @@ namespace sim {
 class SenderModel : public DeviceModel {
  public:
   // Sends bytes once delayMs clock milliseconds of the harness's idle time
-  // have passed; chunk: bytes per write (0: all at once).
-  SenderModel(std::string bytes, int delayMs, std::size_t chunk = 0);
+  // have passed; chunk: bytes per write (0: all at once); repeatMs: sends
+  // them again that long after each start (0: once).
+  SenderModel(std::string bytes, int delayMs, std::size_t chunk = 0, int repeatMs = 0);
 
   void OnReceive(std::string_view bytes, Line& line) override;
   void OnIdle(Line& line) override;
@@ -26,6 +27,7 @@ class SenderModel : public DeviceModel {
   std::string bytes_;
   int delayMs_;
   std::size_t chunk_;
+  int repeatMs_;
   std::int64_t start_ = -1;
   std::atomic<bool> sent_{false};
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
@@ -22,6 +23,7 @@
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
+#include "tests/sim/SenderModel.h"
 
 namespace {
 
@@ -30,6 +32,13 @@ class EchoModel : public sim::DeviceModel {
  public:
   void OnReceive(std::string_view bytes, sim::Line& line) override { line.Write(bytes); }
 };
+
+// The lines of a generated day's printout, for the senders.
+std::vector<std::string> DayLines() {
+  fixtures::JournalOptions o;
+  o.days = 1;
+  return fixtures::SplitLines(fixtures::GenerateJournal(o).days[0].display);
+}
 
 struct ModelEntry {
   const char* name;
@@ -64,6 +73,16 @@ const ModelEntry kModels[] = {
            std::make_shared<sim::JournalModel>(sim::SampleJournal()));
      }},
     {"ecr", "cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }},
+    {"sender-ej", "sends a day's printout in the device coding (ends with 0xFF) every 10 s",
+     [] {
+       return std::make_shared<sim::SenderModel>(fixtures::DeviceCodedText(DayLines()), 10000, 0,
+                                                 10000);
+     }},
+    {"sender-mazovia", "sends a day's printout in Mazovia (ends with 0x1A) every 10 s",
+     [] {
+       return std::make_shared<sim::SenderModel>(fixtures::MazoviaText(DayLines()), 10000, 0,
+                                                 10000);
+     }},
 };
 
 volatile sig_atomic_t g_stop = 0;
