@@ -323,9 +323,15 @@ void CopyJobClass::ClearForNextRequest() {
   job_.abort = false;
 }
 
+void CopyJobClass::EmptyStore() {
+  GlobalCharBuf().Reset();
+  storing_ = true;
+}
+
 void CopyJobClass::Line(std::string_view line, bool empty) {
   const bool show = !internal || job_.showCollectedLines;
   CharBufClass& store = GlobalCharBuf();
+  if ((internal || collect) && !storing_) EmptyStore();
   if (empty) {
     if (internal) store.AddLine({});
     if (show) sink_.AddRow(std::string_view(), true);
@@ -455,7 +461,8 @@ void CopyWorker(PrinterRDORepType* job) {
   run.collect = request.collect;
   if (job->operation == 7) job->showCollectedLines = true;
   if (job->operation == 51) job->showCollectedLines = job->buildPeriodReport = false;
-  if (run.collect || run.internal) GlobalCharBuf().Reset();
+  // An answer without lines leaves no earlier job's lines behind.
+  if (run.collect) run.EmptyStore();
 
   if (!run.Send(request.command)) {
     job->result = kJobRequestNotSent;

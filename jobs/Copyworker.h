@@ -101,9 +101,13 @@ class CopyJobClass {
   bool OpenWorkFile(std::string_view name);
   void CloseWorkFile();
 
-  // The end of the job: the user's file kept, CAN twice on abort, the port
-  // closed, the result set; after an internal operation the stored lines
-  // are analysed.
+  // Empties the line store for this job's lines (done by the first line
+  // stored when not before).
+  void EmptyStore();
+
+  // The end of the job: the user's file written (removed on abort), CAN
+  // twice on abort, the port closed, the result set; after an internal
+  // operation the stored lines are analysed.
   void End();
 
   // The lines go to the line store and are shown only while the record's
@@ -131,6 +135,7 @@ class CopyJobClass {
   std::FILE* workFile_ = nullptr;
   bool portOpened_ = false;
   bool failed_ = false;
+  bool storing_ = false;
   std::int64_t starKilobytes_ = 0;
 };
 

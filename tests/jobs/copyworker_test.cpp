@@ -410,6 +410,42 @@ TEST_P(CopyWorkerTest, BeyondTheOutputLimitStarsAreShownAndAFullLineStartsANewOn
   EXPECT_EQ(static_cast<std::int64_t>(rows.size()), (beyondKb - 1) / 41);
 }
 
+// The frame the report operations build on: an internal request keeps its
+// lines in the line store, shows none, writes its work file without 0xFF,
+// and hands the stored lines to the period report at the end.
+TEST_P(CopyWorkerTest, AnInternalRequestStoresItsLinesAndHandsThemOn) {
+  auto config = fixtures::ToJournalConfig(journal_);
+  config.jobAnswer = [](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter != 'T') return std::nullopt;
+    return std::string("a\r\nb\r\n\x1A\xFF\xFF");
+  };
+  Start(config);
+  GlobalCharBuf().AddLine("an earlier job's line");
+  {
+    window_ = std::make_unique<RecordingWindow>();
+    job_.owner = window_.get();
+    job_.showCollectedLines = false;
+    job_.buildPeriodReport = false;
+    CopyJobClass run(job_);
+    run.internal = true;
+    ASSERT_TRUE(run.OpenPort());
+    ASSERT_TRUE(run.OpenWorkFile("C:\\CopyDecodeFile.txt"));
+    iBuffer command((kEsc + "0;3;0;0TRAPORT FISKALNY DOBOWY\r").c_str());
+    ASSERT_TRUE(run.Send(command));
+    run.BindSink(3);
+    run.Read(-10000, 0x1A);
+    run.CloseWorkFile();
+    EXPECT_EQ(testsupport::ReadFile(job_.workFiles.Path("C:\\CopyDecodeFile.txt")), "a\r\nb\r\n\x1A");
+    // A job's first stored line empties what an earlier job left.
+    ASSERT_EQ(GlobalCharBuf().Count(), 2);
+    EXPECT_STREQ(GlobalCharBuf().Line(1), "b");
+    run.End();
+  }
+  EXPECT_TRUE(window_->Rows().empty());
+  // No report asked for: the stored lines are only parsed.
+  EXPECT_EQ(job_.result, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(DirectAndThroughThePrinter, CopyWorkerTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "ThroughPrinter" : "Direct";
