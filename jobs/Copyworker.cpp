@@ -147,6 +147,13 @@ std::string FileRange(const PrinterRDORepType& job) {
   return ";" + std::to_string(job.firstFile) + ";" + std::to_string(job.lastFile);
 }
 
+// A search with a text: the scope (with its file range), the digit of the
+// name format, the letter, the text and CR.
+std::string Search(const PrinterRDORepType& job, bool range, char letter, const std::string& text) {
+  const std::string k(1, NameFormatDigit(job.nameFormat));
+  return (range ? ";2;" + k + FileRange(job) : ";0;" + k) + letter + text + "\r";
+}
+
 std::string DateRangeSuffix(const PrinterRDORepType& job) {
   return "_" + SafeNamePart(job.rangeFrom) + "_" + SafeNamePart(job.rangeTo) + ".txt";
 }
@@ -163,7 +170,6 @@ bool BuildCopyRequest(const PrinterRDORepType& job, CopyRequestType& r) {
   r.waitMs = -kKeepAliveWaitMs;
   r.terminator = kSub;
   bool toMazovia = false;
-  const std::string k(1, NameFormatDigit(job.nameFormat));
   const std::string name = SafeNamePart(job.name);
   const std::string number = std::to_string(job.documentNumber);
   const std::string text = CommandText(job.name);
@@ -214,32 +220,26 @@ bool BuildCopyRequest(const PrinterRDORepType& job, CopyRequestType& r) {
       r.waitMs = 2500;
       break;
     case 9:
-      part = ";0;" + k + "N" + text + "\r";
-      r.nameSuffix = "Nazwa_" + name + ".txt";
-      toMazovia = true;
-      break;
     case 10:
-      part = ";2;" + k + FileRange(job) + "N" + text + "\r";
-      r.nameSuffix = "Nazwa_" + number + DateRangeSuffix(job);
+    case 13:
+    case 14: {
+      // Receipts with a goods name, documents with a title: whole copy or range.
+      const bool range = op == 10 || op == 14;
+      part = Search(job, range, op <= 10 ? 'N' : 'T', text);
+      const std::string head = op <= 10 ? "Nazwa_" : "Tytu\xC5\x82_";
+      if (op == 9 || op == 13) r.nameSuffix = head + name + ".txt";
+      if (op == 10) r.nameSuffix = head + number + DateRangeSuffix(job);
+      if (op == 14) r.nameSuffix = head + name + DateRangeSuffix(job);
       toMazovia = true;
       break;
+    }
     case 11:
-      part = ";0;" + k + "V" + vat + "\r";
+      part = Search(job, false, 'V', vat);
       r.nameSuffix = "VAT_" + name + ".txt";
       break;
     case 12:
-      part = ";2;" + k + FileRange(job) + "V" + vat + "\r";
+      part = Search(job, true, 'V', vat);
       r.nameSuffix = "Nazwa_" + name + DateRangeSuffix(job);
-      toMazovia = true;
-      break;
-    case 13:
-      part = ";0;" + k + "T" + text + "\r";
-      r.nameSuffix = "Tytu\xC5\x82_" + name + ".txt";
-      toMazovia = true;
-      break;
-    case 14:
-      part = ";2;" + k + FileRange(job) + "T" + text + "\r";
-      r.nameSuffix = "Tytu\xC5\x82_" + name + DateRangeSuffix(job);
       toMazovia = true;
       break;
     case 51:
@@ -455,9 +455,8 @@ void CopyWorker(PrinterRDORepType* job) {
     return;
   }
   platform::Clock::Sleep(10);
-  job->outputPath =
-      "EJ_" + JobTimeStamp() + "_" + job->copyNumber + "_" + job->uniqueNumber + "_" +
-      request.nameSuffix;
+  job->outputPath = "EJ_" + JobTimeStamp() + "_" + job->copyNumber + "_" + job->uniqueNumber + "_" +
+                    request.nameSuffix;
   run.collect = request.collect;
   if (job->operation == 7) job->showCollectedLines = true;
   if (job->operation == 51) job->showCollectedLines = job->buildPeriodReport = false;
@@ -472,7 +471,8 @@ void CopyWorker(PrinterRDORepType* job) {
   run.BindSink(request.codePage);
   platform::UiWindow* owner = job->owner;
   if (owner != nullptr && owner->HasControl("WydrukL")) {
-    owner->SetText("WydrukL", "Kopia Elektroniczna: " + job->uniqueNumber + " Electronic Journal: ");
+    owner->SetText("WydrukL",
+                   "Kopia Elektroniczna: " + job->uniqueNumber + " Electronic Journal: ");
   }
   platform::Clock::Sleep(kFirstAnswerMs);
   run.Read(request.waitMs, request.terminator);

@@ -1,13 +1,15 @@
 // The electronic-copy worker against the simulated journal module, reached
 // directly and through a fiscal printer in journal pass-through.
+#include "jobs/Copyworker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
-#include <optional>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +18,6 @@
 #include "device/Drukarka.h"
 #include "device/Helpers.h"
 #include "device/Ibuffer.h"
-#include "jobs/Copyworker.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -275,8 +276,7 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
        },
        kEsc + "0;3;2;0;2;3O", "Pliki_z_zakresu_2026-11-03_2026-11-04.txt", inFiles},
       {4, [&](PrinterRDORepType& j) { j.documentNumber = number; },
-       kEsc + "0;3;0;" + Six(number) + "L",
-       "Dokument_" + std::to_string(number) + ".txt",
+       kEsc + "0;3;0;" + Six(number) + "L", "Dokument_" + std::to_string(number) + ".txt",
        [&](const Doc& d) { return d.Number() == number; }},
       {5, [&](PrinterRDORepType& j) { j.documentNumber = inRange; },
        kEsc + "0;3;2;" + Six(inRange) + ";1;2L",
@@ -301,9 +301,16 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
        [&](const Doc& d) { return inFiles(d) && d.Sale() && d.SoldIn('C'); }},
       {13, [](PrinterRDORepType& j) { j.SetName("FAKTURA"); }, kEsc + "0;3;0;2TFAKTURA\r",
        "Tytu\xC5\x82_FAKTURA.txt", [](const Doc& d) { return d.Title().find("FAKTURA") == 0; }},
-      {14, [](PrinterRDORepType& j) { j.SetName("ZEROWANIE PAMI\xCA" "CI"); },
-       kEsc + "0;3;2;2;1;2TZEROWANIE PAMI\x90" "CI\r",
-       "Tytu\xC5\x82_ZEROWANIE PAMI\xC4\x98" "CI_2026-11-03_2026-11-04.txt",
+      {14,
+       [](PrinterRDORepType& j) {
+         j.SetName(
+             "ZEROWANIE PAMI\xCA"
+             "CI");
+       },
+       kEsc + "0;3;2;2;1;2TZEROWANIE PAMI\x90"
+              "CI\r",
+       "Tytu\xC5\x82_ZEROWANIE PAMI\xC4\x98"
+       "CI_2026-11-03_2026-11-04.txt",
        [&](const Doc& d) { return inFiles(d) && d.Title().find("ZEROWANIE") == 0; }},
   };
   for (const auto& c : cases) {
@@ -435,7 +442,8 @@ TEST_P(CopyWorkerTest, AnInternalRequestStoresItsLinesAndHandsThemOn) {
     run.BindSink(3);
     run.Read(-10000, 0x1A);
     run.CloseWorkFile();
-    EXPECT_EQ(testsupport::ReadFile(job_.workFiles.Path("C:\\CopyDecodeFile.txt")), "a\r\nb\r\n\x1A");
+    EXPECT_EQ(testsupport::ReadFile(job_.workFiles.Path("C:\\CopyDecodeFile.txt")),
+              "a\r\nb\r\n\x1A");
     // A job's first stored line empties what an earlier job left.
     ASSERT_EQ(GlobalCharBuf().Count(), 2);
     EXPECT_STREQ(GlobalCharBuf().Line(1), "b");
