@@ -291,10 +291,10 @@ bool CopyJobClass::Send(iBuffer& command) {
   return port_.Write(command);
 }
 
-void CopyJobClass::SendByte(char c) {
+bool CopyJobClass::SendByte(char c) {
   iBuffer b;
   b.AppendChar(c);
-  port_.Write(b);
+  return port_.Write(b);
 }
 
 void CopyJobClass::BindSink(int codePage) {
@@ -389,9 +389,14 @@ void CopyJobClass::Read(int waitMs, int terminator) {
       left -= kPollMs;
       if (left > 0) continue;
       if (waitMs > 0) break;
-      // Still there? One ENQ per silent period.
+      // Still there? One ENQ per silent period. A module that cannot be
+      // written to any more has gone: the job fails instead of waiting on.
       left = full;
-      SendByte(kEnq);
+      if (!SendByte(kEnq)) {
+        failed_ = true;
+        job_.result = kJobRequestNotSent;
+        break;
+      }
       platform::Clock::Sleep(kEnqAnswerMs);
       data.Clear();
       port_.ReadAvailable(data, 0);
@@ -425,7 +430,7 @@ void CopyJobClass::End() {
   port_.Close();
   if (job_.owner != nullptr) job_.owner->ProgressReset("Postep");
   if (job_.result == 0) job_.result = aborted ? kJobAborted : kJobDone;
-  if (!aborted && internal) {
+  if (!aborted && internal && !failed_) {
     job_.result = AnalyseStoredLines(job_, GlobalCharBuf(), sink_) > 0 ? 0 : -303;
   }
 }

@@ -91,7 +91,7 @@ class CopyJobClass {
   // The reading loop: waits |waitMs| for the answer (negative: the module is
   // reminded with ENQ after every silent period and the wait never runs out),
   // until the terminator (0: none), a silence, one byte in answer to an ENQ,
-  // or `abort`.
+  // `abort`, or an ENQ that cannot be written (the job then fails, -204).
   void Read(int waitMs, int terminator);
   // Before a further request of the same job.
   void ClearForNextRequest();
@@ -124,7 +124,7 @@ class CopyJobClass {
   void Handle(std::string_view bytes);
   void Line(std::string_view line, bool empty);
   void Stars();
-  void SendByte(char c);
+  bool SendByte(char c);
 
   PrinterRDORepType& job_;
   FastCom port_;

@@ -393,6 +393,30 @@ TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled
   EXPECT_LT(ended - abortAt, 1500);
 }
 
+TEST_P(CopyWorkerTest, AModuleThatVanishesDuringTheWaitFailsTheJob) {
+  auto config = fixtures::ToJournalConfig(journal_);
+  config.answerEnq = false;
+  config.jobAnswer = [](const sim::JobCommand&) { return std::optional<std::string>(""); };
+  Start(config);
+  job_.operation = 2;
+  std::atomic<bool> done{false};
+  device_->ClearReceived();
+  std::thread worker([&] {
+    CopyWorker(&job_);
+    done = true;
+  });
+  // Gone after the first reminder.
+  ASSERT_TRUE(device_->WaitReceived(kEsc.size() + 4, 40000));
+  device_.reset();
+  const std::int64_t gone = platform::Clock::MonotonicMs();
+  while (!done && platform::Clock::MonotonicMs() - gone < 60000) platform::Clock::Sleep(50);
+  const bool ended = done;
+  if (!ended) job_.abort = true;
+  worker.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(job_.result, -204);
+}
+
 TEST_P(CopyWorkerTest, BeyondTheOutputLimitStarsAreShownAndAFullLineStartsANewOne) {
   fixtures::JournalOptions o;
   o.days = 30;
