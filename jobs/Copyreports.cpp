@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/Controlbytes.h"
 #include "device/Ibuffer.h"
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Settlementrewrite.h"
@@ -27,7 +28,7 @@ std::atomic<std::int32_t> SignatureFile{0};
 
 namespace {
 
-constexpr char kEsc = 0x1B;
+using ctrl::kEsc;
 constexpr int kKeepAliveMs = 10000;
 constexpr int kWholeJournalSilenceMs = 1000;
 constexpr std::uintmax_t kNoReportText = 300;
@@ -195,7 +196,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
       job.dailyReportTitle.empty() ? std::string(journal::kDailyReportTitle) : job.dailyReportTitle;
   const std::string decode = PathOf(job, WorkFilesType::kCopyDecode);
   Request(run, std::string(1, kEsc) + "0;3;0;0T" + title + "\r", WorkFilesType::kCopyDecode,
-          -kKeepAliveMs, CopyJobClass::kSub, 3);
+          -kKeepAliveMs, ctrl::kSub, 3);
   if (job.abort || SizeOf(decode) <= kNoReportText) {
     platform::CloseWaitWindow();
     return;
@@ -258,7 +259,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   Request(run,
           std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) +
               "O",
-          WorkFilesType::kCashChange, -kKeepAliveMs, CopyJobClass::kSub, 0, false);
+          WorkFilesType::kCashChange, -kKeepAliveMs, ctrl::kSub, 0, false);
 
   // The last file of the copy in the journal form, for the taxpayer's
   // header. It ends at the block end: 0x1A is a letter in this form.
@@ -479,6 +480,7 @@ std::string PaperLengthText(double km) {
 bool RunCopyToolOperation(CopyJobClass& run) {
   PrinterRDORepType& job = run.Job();
   job.copyTool.ClearResults();
+  if (job.operation == 15 || job.operation == 60 || job.operation == 61) run.EmptyStore();
   if (job.operation == 15 || job.operation == 61) {
     job.outputPath = "EJ_" + JobTimeStamp() + "_" + job.copyNumber + "_" + job.uniqueNumber + "_";
   }
