@@ -30,6 +30,7 @@ namespace {
 
 using ctrl::kEsc;
 constexpr int kKeepAliveMs = 10000;
+constexpr int kFirstAnswerMs = 1500;
 constexpr int kWholeJournalSilenceMs = 1000;
 constexpr std::uintmax_t kNoReportText = 300;
 
@@ -103,14 +104,15 @@ void SetOwnerText(const PrinterRDORepType& job, const char* control, const std::
 // One request of a multi-request operation: the command, its answer into a
 // work file.
 void Request(CopyJobClass& run, const std::string& command, const char* workFile, int waitMs,
-             int terminator, int codePage, bool storeLines = true) {
+             int terminator, bool storeLines = true) {
   run.ClearForNextRequest();
   run.storeLines = storeLines;
   run.OpenWorkFile(workFile);
   iBuffer bytes;
   bytes.Append(command.c_str());
   if (run.Send(bytes)) {
-    run.BindSink(codePage);
+    // The module's first answer takes a while, as for every job.
+    platform::Clock::Sleep(kFirstAnswerMs);
     run.Read(waitMs, terminator);
   }
   run.CloseWorkFile();
@@ -172,7 +174,6 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   const CopyToolFieldsType& fields = job.copyTool;
   const bool settlement = SettlementRequested != 0;
   const bool closed = fields.copyState.find(kCopyClosed) != std::string::npos;
-  run.BindSink(3);
 
   if (settlement && !closed) {
     platform::CloseWaitWindow();
@@ -196,7 +197,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
       job.dailyReportTitle.empty() ? std::string(journal::kDailyReportTitle) : job.dailyReportTitle;
   const std::string decode = PathOf(job, WorkFilesType::kCopyDecode);
   Request(run, std::string(1, kEsc) + "0;3;0;0T" + title + "\r", WorkFilesType::kCopyDecode,
-          -kKeepAliveMs, ctrl::kSub, 3);
+          -kKeepAliveMs, ctrl::kSub);
   if (job.abort || SizeOf(decode) <= kNoReportText) {
     platform::CloseWaitWindow();
     return;
@@ -259,7 +260,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   Request(run,
           std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) +
               "O",
-          WorkFilesType::kCashChange, -kKeepAliveMs, ctrl::kSub, 0, false);
+          WorkFilesType::kCashChange, -kKeepAliveMs, ctrl::kSub, false);
 
   // The last file of the copy in the journal form, for the taxpayer's
   // header. It ends at the block end: 0x1A is a letter in this form.
@@ -267,7 +268,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   SetOwnerText(job, "IloscStron", "");
   job.charCount = 0;
   Request(run, std::string(1, kEsc) + "2;0;" + FileNumber(fields.copyFileCount - 1) + "F",
-          WorkFilesType::kLastHeader, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0, false);
+          WorkFilesType::kLastHeader, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
   const std::string lastHeader = PathOf(job, WorkFilesType::kLastHeader);
   tools.ExtractLastHeader(lastHeader);
   int filled = 0;
@@ -285,7 +286,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     Remove(job, WorkFilesType::kCloseCopy);
     DrainPort(run.Port());
     Request(run, std::string(1, kEsc) + "3;0;" + FileNumber(fields.copyFileCount) + "F",
-            WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0, false);
+            WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
     context.copyClosed = true;
   }
 
@@ -298,7 +299,6 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   context.printerSource = false;
   context.reportNumberFirst = ReportNumberFirst;
   context.reportNumberLast = ReportNumberLast;
-  run.BindSink(3);
   ListLineSink lines(sink);
   tools.BuildPeriodReport(decode, PathOf(job, WorkFilesType::kPeriodReport), reports,
                           firstNumberText, lastNumberText, firstDate, lastDate, Today(),
@@ -340,7 +340,7 @@ void DailyDataSignature(CopyJobClass& run) {
   platform::ShowWaitWindow();
   // The journal form holds no printed daily reports to analyse.
   Request(run, std::string(1, kEsc) + "2;0;" + std::to_string(job.firstFile) + "F",
-          WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0, false);
+          WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
   const std::string stream = PathOf(job, WorkFilesType::kDailyData);
   const std::string digest = journal::BuildSignedStream(
       PathOf(job, WorkFilesType::kCopyDecode), stream, PathOf(job, WorkFilesType::kDailyReport));
@@ -416,7 +416,7 @@ void WholeJournalCount(CopyJobClass& run) {
   job.outputPath += "Calosc.txt";
   platform::ShowWaitWindow();
   Request(run, std::string(1, kEsc) + "2;1;A", WorkFilesType::kKeAllData,
-          kWholeJournalSilenceMs, 0, 1, false);
+          kWholeJournalSilenceMs, 0, false);
   platform::CloseWaitWindow();
 
   const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(kCounterWindow);
@@ -484,6 +484,8 @@ bool RunCopyToolOperation(CopyJobClass& run) {
   if (job.operation == 15 || job.operation == 61) {
     job.outputPath = "EJ_" + JobTimeStamp() + "_" + job.copyNumber + "_" + job.uniqueNumber + "_";
   }
+  // The lines these jobs show are Windows-1250; the list is emptied once.
+  if (job.operation == 15 || job.operation == 60 || job.operation == 61) run.BindSink(3);
   switch (job.operation) {
     case 15:
       PeriodReportFromCopy(run);
