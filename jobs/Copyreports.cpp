@@ -52,8 +52,9 @@ const char* const kCopyError =
     "B\xB3\xB9"
     "d w zapisach kopii.(numeracja raport\xF3w)\nRaport okrsowy nie mo\xBF"
     "e zosta\xE6 wygenerowany.";
-const char* const kCopyErrorCaption = "B\xA3"
-                                      "AD KOPII ELEKTRONICZNEJ";
+const char* const kCopyErrorCaption =
+    "B\xA3"
+    "AD KOPII ELEKTRONICZNEJ";
 const char* const kGeneratorEnded =
     "Wystapi\xB3 b\xB3\xB9"
     "d. Generator raportu okresowego zako\xF1"
@@ -64,8 +65,9 @@ const char* const kBadRange =
     "dny zakres numer\xF3w lub brak cz\xEA\x9C"
     "ci danych.\nRaport nie mo\xBF"
     "e zosta\xE6 wygenerowany.";
-const char* const kBadData = "B\xA3\xCA"
-                             "DNE DANE";
+const char* const kBadData =
+    "B\xA3\xCA"
+    "DNE DANE";
 const char* const kReading = "Trwa odczyt danych z kopii elektronicznej...";
 const char* const kSettlementCaption = "Raport rozliczeniowy z kopii elektronicznej: ";
 const char* const kSignatureSame =
@@ -186,7 +188,8 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     return;
   }
   std::uint8_t fullReport = 1;
-  if (!settlement) fullReport = platform::Prompt().Question(kFormatQuestion, kFormatCaption) ? 1 : 0;
+  if (!settlement)
+    fullReport = platform::Prompt().Question(kFormatQuestion, kFormatCaption) ? 1 : 0;
 
   run.internal = true;
   job.showCollectedLines = false;
@@ -258,8 +261,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   sink.ClearWindow();
   sink.AddRow(kReading, true);
   Request(run,
-          std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) +
-              "O",
+          std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) + "O",
           WorkFilesType::kCashChange, -kKeepAliveMs, ctrl::kSub, false);
 
   // The last file of the copy in the journal form, for the taxpayer's
@@ -348,7 +350,8 @@ void DailyDataSignature(CopyJobClass& run) {
 
   fields.printedSignature = journal::PrintedSignatureText;
   fields.computedSignature = digest;
-  for (char& c : fields.computedSignature) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : fields.computedSignature)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(kSignatureWindow);
   if (window) {
     window->SetText("Edit2", fields.printedSignature);
@@ -415,8 +418,8 @@ void WholeJournalCount(CopyJobClass& run) {
   job.buildPeriodReport = false;
   job.outputPath += "Calosc.txt";
   platform::ShowWaitWindow();
-  Request(run, std::string(1, kEsc) + "2;1;A", WorkFilesType::kKeAllData,
-          kWholeJournalSilenceMs, 0, false);
+  Request(run, std::string(1, kEsc) + "2;1;A", WorkFilesType::kKeAllData, kWholeJournalSilenceMs, 0,
+          false);
   platform::CloseWaitWindow();
 
   const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(kCounterWindow);

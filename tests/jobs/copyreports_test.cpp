@@ -2,19 +2,20 @@
 // simulated journal module holding a generated journal, reached directly and
 // through a fiscal printer: the period and settlement report built from the
 // copy, the daily-data signature check and the whole-journal paper count.
+#include "jobs/Copyreports.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "device/Drukarka.h"
 #include "device/Helpers.h"
-#include "jobs/Copyreports.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -217,12 +218,10 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
     EXPECT_EQ(sent, (std::vector<std::string>{
                         kEsc + "0;3;0;0TRAPORT FISKALNY DOBOWY\r",
                         kEsc + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) + "O",
-                        kEsc + "2;0;" + Four(n - 1) + "F",
-                        kEsc + "3;0;" + Four(n) + "F"}));
+                        kEsc + "2;0;" + Four(n - 1) + "F", kEsc + "3;0;" + Four(n) + "F"}));
 
     const fixtures::DayTally sum = fixtures::SumTallies(journal_, c.first, c.last);
-    EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue))))
-        << testing::PrintToString(Shown());
+    EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue)))) << testing::PrintToString(Shown());
     EXPECT_TRUE(ShowsLine(Columns(kVat, Plain(sum.totalTax))));
     EXPECT_EQ(ShowsLine("           RAPORT ROZLICZENIOWY"), c.settlement);
     if (c.settlement) {
@@ -258,9 +257,8 @@ TEST_P(CopyPeriodReportTest, SettlementOfAnOpenCopyOrNoFilesEndsWithTheReason) {
     ByDates(0, 3);
     SettlementRequested = 1;
     Run(15);
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "Funkcja niedost\xEApna dla tego urz\xB9"
-                           "dzenia. Kopia nie jest zamkni\xEAta. "});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Funkcja niedost\xEApna dla tego urz\xB9"
+                                                "dzenia. Kopia nie jest zamkni\xEAta. "});
     EXPECT_TRUE(prompts.prompt.Entries().empty());
   }
   {
@@ -274,8 +272,9 @@ TEST_P(CopyPeriodReportTest, SettlementOfAnOpenCopyOrNoFilesEndsWithTheReason) {
     const auto entries = prompts.prompt.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_FALSE(entries[0].question);
-    EXPECT_EQ(entries[0].caption, "B\xA3\xCA"
-                                  "DNE DANE");
+    EXPECT_EQ(entries[0].caption,
+              "B\xA3\xCA"
+              "DNE DANE");
   }
   EXPECT_TRUE(module_->JobCommands().empty());
 }
@@ -310,11 +309,15 @@ TEST_P(CopySignatureTest, TheDaysDataAreSignedAsPrintedAndAChangedByteIsCaught) 
   };
   const Case cases[] = {
       // The printed signature typed in lower case, with blanks around it.
-      {1, "  " + [&] {
-         std::string s = day.signature;
-         for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-         return s;
-       }() + " ",
+      {1,
+       "  " +
+           [&] {
+             std::string s = day.signature;
+             for (char& ch : s)
+               ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+             return s;
+           }() +
+           " ",
        true},
       {2, journal_.days[2].signature, false},
   };
@@ -414,12 +417,11 @@ TEST_P(CopyPaperCountTest, TheWholeJournalIsCountedIntoTheCounterWindow) {
   EXPECT_EQ(window_->Text("Edit3"), std::to_string(expected.documents));
   EXPECT_EQ(window_->Text("Edit26"), std::to_string(expected.documents + expected.invoices));
   EXPECT_EQ(window_->Text("Edit27"), std::to_string(expected.lines + got.invoiceLines));
-  const double km = ((expected.lines + got.invoiceLines) * 3.0 +
-                     (expected.documents + expected.invoices) * 13.2 +
-                     expected.receipts * 1.5 + 2 * expected.invoices * 1.5 +
-                     expected.fiscalReports * 6.0) *
-                        0.000001 +
-                    0.015;
+  const double km =
+      ((expected.lines + got.invoiceLines) * 3.0 + (expected.documents + expected.invoices) * 13.2 +
+       expected.receipts * 1.5 + 2 * expected.invoices * 1.5 + expected.fiscalReports * 6.0) *
+          0.000001 +
+      0.015;
   EXPECT_NEAR(job_.copyTool.paperKm, km, 1e-12);
   EXPECT_EQ(window_->Text("Edit23"), PaperLengthText(km));
   EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("KeAllData.txt")));
