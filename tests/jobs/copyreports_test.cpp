@@ -17,6 +17,7 @@
 #include "device/Drukarka.h"
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
+#include "journal/Convertcodepagesk.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -181,7 +182,11 @@ class CopyPeriodReportTest : public CopyReportsTest {
 };
 
 TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
-  Start(fixtures::ToJournalConfig(journal_));
+  sim::JournalConfig config = fixtures::ToJournalConfig(journal_);
+  // Answers come in pieces, so a read that ends early loses the rest.
+  config.pieceBytes = 64;
+  config.pauseMs = 1;
+  Start(config);
   const int n = static_cast<int>(journal_.days.size());
   struct Case {
     const char* what;
@@ -234,6 +239,10 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
     // and was built.
     const auto rows = Shown();
     EXPECT_NE(rows.front().find("SKLEP"), std::string::npos);
+    // The taxpayer's header comes whole from the last file, whose "ł" (0x1A
+    // in the journal form) stands before the NIP line.
+    EXPECT_NE(std::string(journal::PeriodHeaderText).find("ul. D\xB3uga 5"), std::string::npos);
+    EXPECT_NE(std::string(journal::PeriodNipLine).find("NIP 525-000-00-00"), std::string::npos);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [](const std::string& r) {
                               return r.find("KOLVAR - Program") != std::string::npos;
