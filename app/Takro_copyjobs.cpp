@@ -18,6 +18,9 @@ bool TTakroForm::StartCopyClosingData(platform::UiWindow* owner, int firstFile,
   QPointer<TTakroForm> self(this);
   const std::string number = app::Cp(ENumerPF->text());
   return StartJob(&CopyClosingDataWorker, [=](PrinterRDORepType& job) {
+    // The record's own completion callback (the archive window's) is put
+    // back once this job has handed its result over.
+    auto kept = job.onFinished;
     job.abort = false;
     if (owner != nullptr) job.owner = owner;
     job.operation = 51;
@@ -27,7 +30,8 @@ bool TTakroForm::StartCopyClosingData(platform::UiWindow* owner, int firstFile,
     job.uniqueNumber = number;
     // On the job thread, while the record is still held: the result and the
     // kept lines are copied, then handed over.
-    job.onFinished = [self, callback](PrinterRDORepType* ended) {
+    job.onFinished = [self, callback, kept](PrinterRDORepType* ended) {
+      ended->onFinished = kept;
       CopyClosingResult result;
       result.result = ended->result;
       const CharBufClass& store = GlobalCharBuf();

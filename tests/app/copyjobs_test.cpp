@@ -111,6 +111,9 @@ TEST_F(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
   timer.start(5);
 
+  // The record's own completion callback stays for the jobs that use it.
+  bool ownCalled = false;
+  w->Job().onFinished = [&](PrinterRDORepType*) { ownCalled = true; };
   bool got = false;
   bool onWindowThread = false;
   TTakroForm::CopyClosingResult result;
@@ -127,6 +130,9 @@ TEST_F(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
   EXPECT_GT(ticks, 10);
   EXPECT_FALSE(w->Job().busy);
   EXPECT_EQ(result.result, 1);
+  ASSERT_TRUE(w->Job().onFinished);
+  w->Job().onFinished(&w->Job());
+  EXPECT_TRUE(ownCalled);
 
   // The closing record: title, date and time, signature.
   const std::string& record = journal.closingRecord;
