@@ -17,6 +17,7 @@
 #include "app/Texts.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "tests/app/Chooseoperation.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
@@ -51,14 +52,7 @@ class CopyJobsTest : public ::testing::Test {
     platform::SetPrompt(nullptr);
   }
 
-  bool Choose(int code) {
-    for (int i = 0; i < w->KodOperacji->count(); ++i) {
-      w->KodOperacji->setCurrentIndex(i);
-      w->KodOperacjiChange();
-      if (w->CurrentOperation() == code) return true;
-    }
-    return false;
-  }
+  bool Choose(int code) { return ChooseOperation(*w, code); }
 
   bool WaitIdle() {
     const bool idle = SpinUntil([&] { return !w->Job().busy; }, 60000);
