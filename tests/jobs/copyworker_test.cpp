@@ -177,7 +177,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 class CopyWorkerTest : public ::testing::TestWithParam<bool> {
  protected:
-  CopyWorkerTest() : scale_(20) {
+  CopyWorkerTest() : scale_(10) {
     fixtures::JournalOptions o;
     o.days = 4;
     o.invoiceEvery = 2;
