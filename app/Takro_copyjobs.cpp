@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <utility>
 
@@ -12,9 +13,29 @@
 #include "device/Ibuffer.h"
 #include "jobs/Copyworker.h"
 
+namespace {
+
+using ClosingCallback = std::shared_ptr<std::function<void(const TTakroForm::CopyClosingResult&)>>;
+
+// Runs the callback once the job thread has let go of the record, so the
+// callback may start the next job at once; until then it looks again on the
+// next turn of the event loop.
+void DeliverWhenIdle(QPointer<TTakroForm> self, ClosingCallback callback,
+                     TTakroForm::CopyClosingResult result) {
+  if (self.isNull()) return;
+  if (self->Job().busy) {
+    QTimer::singleShot(1, self.data(),
+                       [self, callback, result] { DeliverWhenIdle(self, callback, result); });
+    return;
+  }
+  if (*callback) (*callback)(result);
+}
+
+}  // namespace
+
 bool TTakroForm::StartCopyClosingData(platform::UiWindow* owner, int firstFile,
                                       std::function<void(const CopyClosingResult&)> done) {
-  auto callback = std::make_shared<std::function<void(const CopyClosingResult&)>>(std::move(done));
+  auto callback = std::make_shared<ClosingCallback::element_type>(std::move(done));
   QPointer<TTakroForm> self(this);
   const std::string number = app::Cp(ENumerPF->text());
   return StartJob(&CopyClosingDataWorker, [=](PrinterRDORepType& job) {
@@ -43,10 +64,7 @@ bool TTakroForm::StartCopyClosingData(platform::UiWindow* owner, int firstFile,
       }
       if (self.isNull()) return;
       QMetaObject::invokeMethod(
-          self.data(),
-          [callback, result] {
-            if (*callback) (*callback)(result);
-          },
+          self.data(), [self, callback, result] { DeliverWhenIdle(self, callback, result); },
           Qt::QueuedConnection);
     };
   });

@@ -110,17 +110,20 @@ TEST_F(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
   w->Job().onFinished = [&](PrinterRDORepType*) { ownCalled = true; };
   bool got = false;
   bool onWindowThread = false;
+  bool idleInCallback = false;
   TTakroForm::CopyClosingResult result;
   const int closingFile = static_cast<int>(journal.days.size());
   ASSERT_TRUE(w->StartCopyClosingData(nullptr, closingFile, [&](const auto& r) {
     got = true;
     onWindowThread = QThread::currentThread() == w->thread();
+    idleInCallback = !w->Job().busy;  // the next job may start from here
     result = r;
   }));
   // The record is held: a second start is refused and told.
   EXPECT_FALSE(w->StartCopyClosingData(nullptr, closingFile, {}));
   ASSERT_TRUE(SpinUntil([&] { return got; }, 60000));
   EXPECT_TRUE(onWindowThread);
+  EXPECT_TRUE(idleInCallback);
   EXPECT_GT(ticks, 10);
   EXPECT_FALSE(w->Job().busy);
   EXPECT_EQ(result.result, 1);
