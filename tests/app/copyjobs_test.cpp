@@ -21,12 +21,13 @@
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
+#include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/support/Readfile.h"
 
 namespace {
 
-class CopyJobsTest : public ::testing::Test {
+class CopyJobsTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     EnsureQtApp();
@@ -35,9 +36,14 @@ class CopyJobsTest : public ::testing::Test {
     o.days = 3;
     o.closing = true;
     journal = fixtures::GenerateJournal(o);
-    device = std::make_unique<sim::PtyDevice>(
-        std::make_shared<sim::JournalModel>(fixtures::ToJournalConfig(journal)), 5);
+    std::shared_ptr<sim::DeviceModel> module =
+        std::make_shared<sim::JournalModel>(fixtures::ToJournalConfig(journal));
+    // Through the printer: the module behind a fiscal printer, reached in its
+    // journal pass-through ("KEviaDr").
+    if (GetParam()) module = std::make_shared<sim::PrinterModel>(module);
+    device = std::make_unique<sim::PtyDevice>(module, 5);
     w = std::make_unique<TTakroForm>(false);
+    w->KEviaDr->setChecked(GetParam());
     w->SeekComClick();
     prompt.QueueAnswer(platform::Answer::Yes);
     w->ComboCom->setEditText("COM5 port testowy");
@@ -69,8 +75,9 @@ class CopyJobsTest : public ::testing::Test {
   std::unique_ptr<TTakroForm> w;
 };
 
-TEST_F(CopyJobsTest, ATitleSearchShowsTheDocumentsWithPolishLettersAndSavesTheAnswer) {
+TEST_P(CopyJobsTest, ATitleSearchShowsTheDocumentsWithPolishLettersAndSavesTheAnswer) {
   ASSERT_EQ(w->LayoutMode(), 2);
+  ASSERT_EQ(w->Job().viaPrinter, GetParam());
   ASSERT_TRUE(Choose(13));
   w->PozName->setText(QString::fromUtf8("ZEROWANIE PAMIĘCI"));
   w->ZapisRaportow->setChecked(false);
@@ -99,7 +106,7 @@ TEST_F(CopyJobsTest, ATitleSearchShowsTheDocumentsWithPolishLettersAndSavesTheAn
             std::string::npos);
 }
 
-TEST_F(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunning) {
+TEST_P(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunning) {
   int ticks = 0;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -146,5 +153,10 @@ TEST_F(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
   for (const auto& e : prompt.Entries()) said.push_back(e.text);
   EXPECT_EQ(said, told);
 }
+
+INSTANTIATE_TEST_SUITE_P(DirectAndThroughThePrinter, CopyJobsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ThroughPrinter" : "Direct";
+                         });
 
 }  // namespace
