@@ -36,12 +36,12 @@ class CopyJobsTest : public ::testing::TestWithParam<bool> {
     o.days = 3;
     o.closing = true;
     journal = fixtures::GenerateJournal(o);
-    std::shared_ptr<sim::DeviceModel> module =
-        std::make_shared<sim::JournalModel>(fixtures::ToJournalConfig(journal));
+    module = std::make_shared<sim::JournalModel>(fixtures::ToJournalConfig(journal));
+    std::shared_ptr<sim::DeviceModel> front = module;
     // Through the printer: the module behind a fiscal printer, reached in its
     // journal pass-through ("KEviaDr").
-    if (GetParam()) module = std::make_shared<sim::PrinterModel>(module);
-    device = std::make_unique<sim::PtyDevice>(module, 5);
+    if (GetParam()) front = std::make_shared<sim::PrinterModel>(module);
+    device = std::make_unique<sim::PtyDevice>(front, 5);
     w = std::make_unique<TTakroForm>(false);
     w->KEviaDr->setChecked(GetParam());
     w->SeekComClick();
@@ -71,9 +71,56 @@ class CopyJobsTest : public ::testing::TestWithParam<bool> {
   platform::ScriptedPrompt prompt;
   StandInWindows windows;
   fixtures::GeneratedJournal journal;
+  std::shared_ptr<sim::JournalModel> module;
   std::unique_ptr<sim::PtyDevice> device;
   std::unique_ptr<TTakroForm> w;
 };
+
+TEST_P(CopyJobsTest, EveryCopyRowSendsTheCommandOfTheFieldsAndEndsWell) {
+  ASSERT_EQ(w->LayoutMode(), 2);
+  w->Paragon->setText("42");
+  w->Zapis1->setText("1");
+  w->Zapis2->setText("2");
+  w->Zapis1RD->setText("2");
+  w->Zapis2RD->setText("3");
+  w->BeginDat->setText("2026-11-03");
+  w->EndDat->setText("2026-11-04");
+  w->PozName->setText(QString::fromUtf8("Chleb żytni"));
+  w->ForName->setCurrentIndex(2);
+  w->VATname->setCurrentIndex(w->VATname->findText("B"));
+  w->VATnameChange();
+  w->ZapisRaportow->setChecked(false);
+  const std::string esc = "\x1B";
+  const std::string chleb = "Chleb \xA7ytni";  // ż in Mazovia
+  const std::pair<int, std::string> cases[] = {
+      {1, esc + "0;3A"},
+      {2, esc + "0;3D"},
+      {3, esc + "0;3;2;0;2;3O"},
+      {4, esc + "0;3;0;000042L"},
+      {5, esc + "0;3;2;000042;1;2L"},
+      {6, esc + "0;3;2;000042;1;2P"},
+      {7, esc + "0;3;1F\r"},
+      {8, esc + "0;3S\r"},
+      {9, esc + "0;3;0;2N" + chleb + "\r"},
+      {10, esc + "0;3;2;2;1;2N" + chleb + "\r"},
+      {11, esc + "0;3;0;2VB\r"},
+      {12, esc + "0;3;2;2;1;2VB\r"},
+      {13, esc + "0;3;0;2T" + chleb + "\r"},
+      {14, esc + "0;3;2;2;1;2T" + chleb + "\r"},
+  };
+  for (const auto& [code, command] : cases) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(Choose(code));
+    device->ClearReceived();
+    w->WykonajClick();
+    ASSERT_TRUE(w->Job().busy);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w->Job().result, 1);
+    EXPECT_EQ(device->Received(), command);
+    EXPECT_EQ(module->JobCommands().size(), static_cast<std::size_t>(code));
+  }
+  EXPECT_TRUE(prompt.Entries().empty());
+}
 
 TEST_P(CopyJobsTest, ATitleSearchShowsTheDocumentsWithPolishLettersAndSavesTheAnswer) {
   ASSERT_EQ(w->LayoutMode(), 2);
