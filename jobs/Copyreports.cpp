@@ -11,7 +11,6 @@
 #include "device/Controlbytes.h"
 #include "device/Ibuffer.h"
 #include "jobs/Fiscalbiblio.h"
-#include "jobs/Settlementrewrite.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Journaltext.h"
 #include "journal/Periodreportclass.h"
@@ -454,9 +453,8 @@ void WholeJournalCount(CopyJobClass& run) {
 }  // namespace
 
 std::string WrittenUniqueNumber(const std::string& number) {
-  if (number.empty()) return {};
-  const std::size_t head = number.size() < 3 ? number.size() : 3;
-  return number.substr(0, head) + " " + number.substr(head, 10);
+  if (number.size() < 13) return {};
+  return number.substr(0, 3) + " " + number.substr(3, 10);
 }
 
 bool SignatureMatches(const std::string& typed, const std::string& computed) {

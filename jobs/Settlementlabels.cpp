@@ -1,4 +1,7 @@
-#include "jobs/Settlementrewrite.h"
+#include <string>
+#include <vector>
+
+#include "jobs/Fiscalbiblio.h"
 
 namespace {
 
@@ -14,8 +17,8 @@ const char* const kTotalLine =
     "CZNY";
 const char* const kMarkPrefix = "         ESCX  ";
 
-// Replaces, n times, the first line from `from` on in which `key` begins
-// within the first `within` characters.
+// Replaces, n times, the first line from the last one replaced on in which
+// `key` begins within the first `within` characters.
 void RelabelForward(std::vector<std::string>& rows, const std::string& key, std::size_t within,
                     const std::string& replacement, int n) {
   if (key.empty()) return;  // an empty key would match every line
@@ -34,7 +37,7 @@ void RelabelForward(std::vector<std::string>& rows, const std::string& key, std:
 
 }  // namespace
 
-int RelabelSettlementRows(std::vector<std::string>& rows, const std::string& numberKey) {
+void RelabelSettlementRows(std::vector<std::string>& rows, const std::string& number) {
   int n = 0;
   for (auto& r : rows) {
     if (r.find(kReportTitle) != std::string::npos) {
@@ -44,6 +47,5 @@ int RelabelSettlementRows(std::vector<std::string>& rows, const std::string& num
   }
   RelabelForward(rows, kFiscal, 13, kFiscalLine, n);
   RelabelForward(rows, kTotal, 15, kTotalLine, n);
-  RelabelForward(rows, numberKey, 13, kMarkPrefix + numberKey, n);
-  return n;
+  RelabelForward(rows, number, 13, kMarkPrefix + number, n);
 }
