@@ -11,6 +11,7 @@
 #include "device/Controlbytes.h"
 #include "device/Ibuffer.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Reportbynumbers.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Journaltext.h"
 #include "journal/Periodreportclass.h"
@@ -289,6 +290,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     Request(run, std::string(1, kEsc) + "3;0;" + FileNumber(fields.copyFileCount) + "F",
             WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
     context.copyClosed = true;
+    journal::CopyClosed = 1;
   }
 
   sink.ClearWindow();
@@ -297,6 +299,8 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   SetOwnerText(job, "IloscStron", "");
   job.charCount = 0;
   const int kind = scanner.ClassifyDailyReport(decode);
+  PrinterSourceFlag = 0;
+  PeriodReportFormat = fullReport;
   context.printerSource = false;
   context.reportNumberFirst = ReportNumberFirst;
   context.reportNumberLast = ReportNumberLast;
@@ -308,6 +312,9 @@ void PeriodReportFromCopy(CopyJobClass& run) {
                           fullReport, context, lines);
 
   ReportByNumbers = 0;
+  journal::CopyClosed = 0;
+  // The printer road takes the full report unless asked otherwise.
+  PeriodReportFormat = 1;
   for (const char* name :
        {WorkFilesType::kCopyDecode, WorkFilesType::kDailyData, WorkFilesType::kDailyReport,
         WorkFilesType::kLastHeader, WorkFilesType::kCashChange, WorkFilesType::kPeriodReport}) {
