@@ -69,7 +69,7 @@ struct PrinterRDORepType {
   std::string rangeTo;
   std::string vatValue;
   std::int32_t widestLine = 0;
-  std::atomic<std::int32_t> lineCount{0};
+  std::atomic<std::int64_t> lineCount{0};
   std::int32_t result = 0;
   std::string outputName;  // UTF-8
   std::string uniqueNumber;
@@ -87,8 +87,8 @@ struct PrinterRDORepType {
   std::int32_t lastReport = 0;
   std::string periodFrom;
   std::string periodTo;
-  std::atomic<std::int32_t> charCount{0};
-  std::int32_t outputLimit = 0;
+  std::atomic<std::int64_t> charCount{0};
+  std::int64_t outputLimit = 0;
   std::array<std::uint16_t, 5> closingDateTime{};
   std::string closingSignature;
   bool showInvoiceOperations = false;
