@@ -188,6 +188,8 @@ int ExitStatus(int loopStatus) {
 
 }  // namespace
 
+std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;
+
 void ReportUnattendedResult(bool succeeded) { g_unattendedSucceeded = succeeded; }
 bool UnattendedWorkSucceeded() { return g_unattendedSucceeded; }
 

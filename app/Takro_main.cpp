@@ -18,6 +18,7 @@
 
 #include "app/Fiscalmark.h"
 #include "app/Forms.h"
+#include "archive/Archdoingclass.h"
 #include "app/Listrows.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
@@ -83,6 +84,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.widestLine = 40;
   job.operation = -1;
   job.viaPrinter = false;
+  Workers().archiving = &RunArchivingJob;
 
   windowFontSize_ = font().pointSize();
   ListBox->clear();
@@ -925,6 +927,7 @@ void TTakroForm::Archiwizacja1Click() {
   LayoutArchiveMode();
   ArchiwizacjaForm->show();
   FillOperationMenu(ArchiveOperations);
+  ArchiveWindowShown();
 }
 
 // ---- Entry fields -------------------------------------------------------------

@@ -154,6 +154,10 @@ class TTakroForm : public QMainWindow {
   };
   bool StartCopyClosingData(platform::UiWindow* owner, int firstFile,
                             std::function<void(const CopyClosingResult&)> done);
+  // What the archive window does once it shows: the run's completion
+  // callback becomes the window's directory loader, and an unattended run
+  // starts at once into the command line's directory.
+  void ArchiveWindowShown();
   // Asks a running job to stop and waits (bounded) for its thread; gives the
   // thread up when it does not end. Also run on close and on destruction.
   void EndJobs();

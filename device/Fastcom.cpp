@@ -1,6 +1,7 @@
 #include "device/Fastcom.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -421,6 +422,25 @@ std::uint32_t FastCom::InQueue() {
   if (!IsOpen() || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) n = 0;
   inQueue_ = static_cast<std::uint32_t>(n);
   return inQueue_;
+}
+
+bool FastCom::WaitReadable(int ms) {
+  if (!IsOpen()) return false;
+  if (InQueue() > 0) return true;
+  const double scale = Clock::TimeScale() > 0 ? Clock::TimeScale() : 1.0;
+  pollfd p{fd_, POLLIN, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, std::max(0, static_cast<int>(ms / scale)));
+  } while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & POLLIN) != 0 && InQueue() > 0;
+}
+
+bool FastCom::Hungup() {
+  if (!IsOpen() || InQueue() > 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 std::uint32_t FastCom::OutQueue() {

@@ -55,6 +55,14 @@ class FastCom {
   // buffer's free room less one). The buffer grows as needed.
   bool ReadAvailable(iBuffer& data, int maximum = 0);
 
+  // Waits up to ms clock milliseconds for input to arrive; true as soon as
+  // some is waiting (at once when some is there already).
+  bool WaitReadable(int ms);
+
+  // True when the device behind an open port has gone (unplugged, or the
+  // other end of the line closed) and nothing it sent is left to read.
+  bool Hungup();
+
   // Bytes waiting in the kernel's input and output queues (0 when closed).
   std::uint32_t InQueue();
   std::uint32_t OutQueue();

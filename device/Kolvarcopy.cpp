@@ -167,7 +167,10 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
       silence = platform::Deadline(500);
       continue;
     }
-    Clock::Sleep(20);
+    // A device that has gone sends nothing more: no use waiting for it.
+    if (port_.Hungup()) break;
+    // Up to 20 ms for the next bytes, ending as soon as some come.
+    port_.WaitReadable(20);
     if (!Identified() && !enqSent && !Clock::Aborted() && silence.LeftMs() < 250) {
       WriteBytes(std::string(1, kEnq));
       enqSent = true;

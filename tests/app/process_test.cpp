@@ -8,17 +8,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "device/Fastcom.h"
 #include "platform/Clock.h"
+#include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -256,15 +261,17 @@ class DeafDevice : public sim::DeviceModel {
 struct EndingCase {
   const char* name;
   std::function<std::shared_ptr<sim::DeviceModel>()> device;
+  int status;  // 0 only when the archive was brought up to date
 };
 void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class UnattendedEnding : public ::testing::TestWithParam<EndingCase> {};
 
-// Whatever answers on the port, an unattended run ends by itself: here no
-// archiving run ever starts, so the watchdog ends it once its wait for the
-// run is over (300 s of the program's clock), with a status that is not
-// success and a line saying why.
+// Whatever answers on the port, an unattended run ends by itself, with a
+// line saying why: a module is archived and the run ends with success; with
+// nothing that answers as a module the archiving run fails, or none starts
+// and the watchdog ends the program once its wait for the run is over (300 s
+// of the program's clock); either way with a status that is not success.
 TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   sim::TempWorkDir home;
   sim::PtyDevice device(GetParam().device(), 5);
@@ -274,7 +281,7 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   // The wait for the run and the grace, on the program's clock, and the
   // searches on top.
   const int limitMs = (300000 + 60000) / kProgramTimeScale + 60000;
-  EXPECT_EQ(p.WaitExit(limitMs), 1) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(limitMs), GetParam().status) << p.Stderr();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Stderr();
   EXPECT_NE(lines.back().find("koniec pracy"), std::string::npos) << p.Stderr();
@@ -282,11 +289,13 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, UnattendedEnding,
-    ::testing::Values(
-        EndingCase{"ModuleAlone",
-                   [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
-        EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }},
-        EndingCase{"SilentDevice", [] { return std::make_shared<sim::SilentModel>(); }}),
+    ::testing::Values(EndingCase{"ModuleAlone",
+                                 [] {
+                                   return std::make_shared<sim::JournalModel>(sim::SampleJournal());
+                                 },
+                                 0},
+                      EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
+                      EndingCase{"SilentDevice", [] { return std::make_shared<sim::SilentModel>(); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // SIGTERM ends a run within 5 s while it searches: a silent device (every
@@ -425,6 +434,176 @@ TEST(Process, AWorkDirectoryThatCannotBeWrittenIsSaidOnce) {
   EXPECT_EQ(said, 1) << p.Stderr();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+}
+
+}  // namespace
+
+// ---- Unattended archiving runs, end to end ------------------------------------------
+
+namespace {
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::filesystem::path ArchiveFile(const std::filesystem::path& dir, const sim::JournalConfig& c,
+                                  const sim::JournalFile& f) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, c.uniqueNumber.c_str(),
+                f.date.c_str());
+  return dir / name;
+}
+
+// Every name in the archive is a whole archive file equal to the module's
+// block: nothing half-written, no temporary name left. Returns how many.
+int ExpectOnlySoundFiles(const std::filesystem::path& dir, const sim::JournalConfig& c,
+                         const sim::JournalModel& module) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name == "log") continue;
+    bool known = false;
+    for (const auto& f : c.files) {
+      if (ArchiveFile(dir, c, f) != e.path()) continue;
+      known = true;
+      EXPECT_EQ(FileBytes(e.path()), module.BlockReply(f.number)) << name;
+    }
+    EXPECT_TRUE(known) << "stray file " << name;
+    files += known;
+  }
+  return files;
+}
+
+struct ArchivingSetup {
+  explicit ArchivingSetup(bool throughPrinter, int days = 12) {
+    fixtures::JournalOptions o;
+    o.days = days;
+    o.closing = true;
+    config = fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+    config.jobAnswer = [this](const sim::JobCommand& c) -> std::optional<std::string> {
+      if (c.letter == 'F' && c.fields.size() == 1) blocksAsked.fetch_add(1);
+      return std::nullopt;
+    };
+    module = std::make_shared<sim::JournalModel>(config);
+    std::shared_ptr<sim::DeviceModel> top = module;
+    if (throughPrinter) top = std::make_shared<sim::PrinterModel>(module);
+    device = std::make_unique<sim::PtyDevice>(top, 5);
+    std::filesystem::create_directories(archive);
+  }
+  bool WaitForBlocks(int n, int ms) const {
+    const std::int64_t end = platform::Clock::MonotonicMs() + ms;
+    while (blocksAsked.load() < n) {
+      if (platform::Clock::MonotonicMs() > end) return false;
+      platform::Clock::Sleep(5);
+    }
+    return true;
+  }
+
+  sim::TempWorkDir home;
+  std::filesystem::path archive = home.Path() / "archiwum";
+  sim::JournalConfig config;
+  std::atomic<int> blocksAsked{0};
+  std::shared_ptr<sim::JournalModel> module;
+  std::unique_ptr<sim::PtyDevice> device;
+};
+
+class ArchivingProcess : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ArchivingProcess, FillsTheArchiveAndExitsZero) {
+  ArchivingSetup s(GetParam());
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  EXPECT_EQ(p.WaitExit(240000), 0) << p.Stderr();
+  EXPECT_EQ(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
+            static_cast<int>(s.config.files.size()));
+
+  const std::string log = FileBytes(s.archive / "log" / "log.txt");
+  std::vector<std::string> order = {"> Rozpocz\xEA" "cie odczytu z <"};
+  if (GetParam()) order.push_back("> Logowanie do Kopii poprzez port <");
+  for (const char* line : {"> Odczyt katalogu w Kopii Elektronicznej.\r\n",
+                           "> Katalog jest pusty.\r\n",
+                           "> Weryfikacja plik\xF3w na dysku i odczyt brakuj\xB9" "cych.\r\n",
+                           "> Zapisano plik: Z0000.", "> Zapisano plik: Z0001.",
+                           "> Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.\r\n"})
+    order.push_back(line);
+  std::size_t at = 0;
+  for (const auto& piece : order) {
+    const auto found = log.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\n" << log;
+    at = found + piece.size();
+  }
+  EXPECT_EQ(log.size(), at) << "the end line is the last";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ArchivingProcess, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "ThroughThePrinter" : "Directly");
+                         });
+
+TEST(Process, ModuleGoneMidRunEndsNonZeroKeepingWhatWasArchived) {
+  ArchivingSetup s(false);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  ASSERT_TRUE(s.WaitForBlocks(5, 240000)) << p.Stderr();
+  const auto gone = platform::Clock::MonotonicMs();
+  s.device.reset();
+  const int status = p.WaitExit(60000);
+  EXPECT_NE(status, 0) << p.Stderr();
+  EXPECT_NE(status, -1) << p.Stderr();
+  EXPECT_LT(platform::Clock::MonotonicMs() - gone, 20000);
+  EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 3);
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana"), std::string::npos) << p.Stderr();
+}
+
+TEST(Process, SigtermMidRunLeavesNothingHalfWritten) {
+  ArchivingSetup s(false);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  ASSERT_TRUE(s.WaitForBlocks(4, 240000)) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(60000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 3);
+  EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
+            std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An archive directory that cannot be made (a file stands at its path) ends
+// the run at once, saying so on stderr; the status is not success.
+TEST(Process, ArchiveDirectoryThatCannotBeMadeIsReported) {
+  ArchivingSetup s(false, 2);
+  std::filesystem::remove_all(s.archive);
+  std::ofstream(s.archive) << "not a folder";
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  EXPECT_EQ(p.WaitExit(240000), 1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana: Nie mo\xC5\xBCna utworzy\xC4\x87 katalogu archiwum"),
+            std::string::npos)
+      << p.Stderr();
+  EXPECT_EQ(s.blocksAsked.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A run that outlives its time limit (1 minute on the program's fast clock,
+// a few seconds here) is stopped: a status that is not success, the
+// watchdog's line, and every file written so far whole.
+TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
+  ArchivingSetup s(false, 60);
+  s.device->SetLineRate(115200);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {kFastProgramClock});
+  const int status = p.WaitExit(120000);
+  EXPECT_NE(status, 0) << p.Stderr();
+  EXPECT_NE(status, -1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("up\xC5\x82yn\xC4\x85\xC5\x82 limit czasu"), std::string::npos) << p.Stderr();
+  const int files = ExpectOnlySoundFiles(s.archive, s.config, *s.module);
+  EXPECT_LT(files, static_cast<int>(s.config.files.size()));
+  EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
+            std::string::npos);
 }
 
 }  // namespace
