@@ -22,31 +22,11 @@ std::vector<std::string>& ProcessArguments() {
   return args;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  for (std::size_t i = 0; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) return false;
-    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool AllDigits(const std::string& text) {
   if (text.empty()) return false;
   for (unsigned char c : text)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-// The number after "COM" (any case); 0 when no digit follows. Numbers too
-// long to be a port give 0 as well.
-int NumberAfterCom(const std::string& word) {
-  long long n = 0;
-  std::size_t i = 3;
-  for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
-    n = n * 10 + (word[i] - '0');
-    if (n > 999999) return 0;
-  }
-  return static_cast<int>(n);
 }
 
 // The separator a directory text uses: '/' for the host's paths, '\' for a
@@ -67,24 +47,14 @@ std::string WithSeparator(std::string dir) {
 std::string ComText(int number) { return "com" + std::to_string(number); }
 
 // A parameter as it may stand in a one-line reason: control characters
-// become '?'.
+// become '?', and a long word is cut.
 std::string Printable(const std::string& word) {
-  std::string out = word;
+  constexpr std::size_t kShown = 60;
+  std::string out = word.size() > kShown ? word.substr(0, kShown) : word;
   for (char& c : out)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  if (word.size() > kShown) out += "...";
   return out;
-}
-
-// The COM number under which the port list knows a device path; 0 when it
-// knows none (a pseudo-terminal, a device it does not list).
-int ComNumberOfDevicePath(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return 0;
-  for (const auto& node : platform::ListSerialNodes()) {
-    std::error_code same;
-    if (std::filesystem::equivalent(node.path, path, same) && !same) return node.comNumber;
-  }
-  return 0;
 }
 
 std::string CurrentDirectory() {
@@ -102,34 +72,33 @@ void SetProcessArguments(int argc, char** argv) {
 }
 
 InputParamClass::InputParamClass() {
-  Parse(ProcessArguments(), CurrentDirectory(), ScanPortsForCommandLine);
+  Parse(ProcessArguments(), CurrentDirectory(), ScanPortsForCommandLine,
+        &platform::PortNodeProblem);
 }
 
 InputParamClass::InputParamClass(const std::vector<std::string>& params,
                                  const std::string& currentDirectory,
-                                 const CommandLinePortScan& scan) {
-  Parse(params, currentDirectory, scan);
+                                 const CommandLinePortScan& scan, const PortNodeCheck& nodeCheck) {
+  Parse(params, currentDirectory, scan, nodeCheck);
 }
 
 void InputParamClass::Parse(const std::vector<std::string>& params,
-                            const std::string& currentDirectory, const CommandLinePortScan& scan) {
+                            const std::string& currentDirectory, const CommandLinePortScan& scan,
+                            const PortNodeCheck& nodeCheck) {
   workDirectory = WithSeparator(currentDirectory);
   bool portIsPath = false;
   std::string portWord;
   for (const std::string& p : params) {
     if (p.empty()) break;
     parametersGiven = true;
-    if (p.rfind("/dev/", 0) == 0) {
+    const platform::PortName port = platform::ParsePortName(p);
+    if (port.portForm) {
       // A device path names the port itself; it is opened as it stands.
+      portIsPath = p.rfind("/dev/", 0) == 0;
       portWord = p;
-      portText = p;
-      portNumber = ComNumberOfDevicePath(p);
-      portIsPath = true;
-    } else if (StartsWithNoCase(p, "COM")) {
-      portWord = p;
-      portNumber = NumberAfterCom(p);
-      portText = ComText(portNumber);
-      portIsPath = false;
+      portNumber = port.comNumber;
+      portText = portIsPath ? p : ComText(portNumber);
+      portPath = port.path.string();
     } else if (p.find_first_of("\\:/") != std::string::npos) {
       workDirectory = WithSeparator(p);
     } else if (AllDigits(p)) {
@@ -155,20 +124,29 @@ void InputParamClass::Parse(const std::vector<std::string>& params,
     } else {
       portFound = false;
       reason =
-          "odczyt: w parametrach nie podano portu, a nie znaleziono portu Kopii "
+          "w parametrach nie podano portu, a nie znaleziono portu Kopii "
           "Elektronicznej.";
     }
   } else if (portIsPath) {
     std::error_code ec;
     if (portText.size() <= 5 || !std::filesystem::exists(portText, ec)) {
       portFound = false;
-      reason = "odczyt: port " + Printable(portWord) + " nie istnieje.";
+      reason = "port " + Printable(portWord) + " nie istnieje.";
     }
   } else if (portNumber < 1) {
     // "COM" without a number (or a word such as COMPUTER) names no port.
     portFound = false;
-    reason = "odczyt: parametr \"" + Printable(portWord) +
-             "\" nie wskazuje portu szeregowego (brak numeru).";
+    reason =
+        "parametr \"" + Printable(portWord) + "\" nie wskazuje portu szeregowego (brak numeru).";
+  }
+  // A port whose node cannot be a serial line is refused now, saying why
+  // (missing, a plain file, a link to nothing, no permission).
+  if (portFound && portGiven && nodeCheck) {
+    const std::string problem = nodeCheck(portPath);
+    if (!problem.empty()) {
+      portFound = false;
+      reason = "port " + platform::PortFailureText(Printable(portWord), portPath, problem);
+    }
   }
   if (portFound && printerPortNumber >= 1 && portNumber == printerPortNumber) {
     if (copyPortNumber >= 1) {
@@ -179,7 +157,7 @@ void InputParamClass::Parse(const std::vector<std::string>& params,
     }
   }
   if (!portFound) {
-    if (reason.empty()) reason = "odczyt: podany port nie prowadzi do Kopii Elektronicznej.";
+    if (reason.empty()) reason = "podany port nie prowadzi do Kopii Elektronicznej.";
     return;
   }
   if (portGiven && copyPortNumber < 1) {

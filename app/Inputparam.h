@@ -36,6 +36,8 @@ struct CommandLinePortRecord {
 };
 
 using CommandLinePortScan = std::function<std::vector<CommandLinePortRecord>()>;
+// Why a port's device node cannot serve (empty: it can).
+using PortNodeCheck = std::function<std::string(const std::string& devicePath)>;
 
 class InputParamClass {
  public:
@@ -43,13 +45,15 @@ class InputParamClass {
   // directory and the computer's serial ports.
   InputParamClass();
   // The same for given parameters (without the program name), a current
-  // directory and a port scan.
+  // directory, a port scan and a check of the port's node (none: every node
+  // passes).
   InputParamClass(const std::vector<std::string>& params, const std::string& currentDirectory,
-                  const CommandLinePortScan& scan);
+                  const CommandLinePortScan& scan, const PortNodeCheck& nodeCheck = {});
   ~InputParamClass() = default;
 
   std::string portText;  // "com" + number, or the /dev/... path as given
   int portNumber = -1;
+  std::string portPath;  // the port's device node
   std::string printerPortText;
   int printerPortNumber = -1;
   std::string copyPortText;
@@ -65,12 +69,12 @@ class InputParamClass {
   // identification decides the way to the copy.
   bool viaPrinterUndecided = false;
   // When parameters were given but no usable port came of them: one line
-  // saying why (UTF-8, for the terminal).
+  // saying why (Windows-1250).
   std::string reason;
 
  private:
   void Parse(const std::vector<std::string>& params, const std::string& currentDirectory,
-             const CommandLinePortScan& scan);
+             const CommandLinePortScan& scan, const PortNodeCheck& nodeCheck);
   void ChoosePort(const std::vector<CommandLinePortRecord>& records);
 };
 

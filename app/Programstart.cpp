@@ -11,7 +11,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -39,21 +42,12 @@ int g_signalPipe[2] = {-1, -1};
 // How long an interrupted run waits for its job to stop by itself.
 constexpr int kSignalGraceMs = 60000;
 
-void WriteLine(const QString& text) {
-  QString t = text;
-  t.replace(QChar('\r'), QChar(' '));
-  t.replace(QChar('\n'), QChar(' '));
-  const QByteArray line = "odczyt: " + t.simplified().toUtf8() + "\n";
-  std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-  std::fflush(stderr);
-}
-
 // The last resort: an error nobody else handled.
 void ShowLastResort(const char* what) {
   g_lastResortShown = true;
   const QString text = QString::fromLocal8Bit(what ? what : "");
   if (UnattendedMode) {
-    WriteLine(QStringLiteral("b\u0142\u0105d: ") + text);
+    app::NoteLine(QStringLiteral("b\u0142\u0105d: ") + text);
     return;
   }
   QMessageBox::critical(nullptr, app::Qs(app::text::kAppTitle), text);
@@ -81,11 +75,11 @@ class UnattendedPrompt : public platform::UserPrompt {
  protected:
   void DoMessage(const std::string& text, const std::string& caption,
                  platform::MessageKind) override {
-    WriteLine(app::Qs(caption) + ": " + app::Qs(text));
+    app::NoteLine(app::Qs(caption) + ": " + app::Qs(text));
   }
   platform::Answer DoAsk(const std::string& text, const std::string& caption,
                          platform::Buttons buttons, platform::MessageKind) override {
-    WriteLine(app::Qs(caption) + ": " + app::Qs(text));
+    app::NoteLine(app::Qs(caption) + ": " + app::Qs(text));
     return app::UnattendedAnswer(buttons);
   }
 };
@@ -135,12 +129,13 @@ class SignalWatch {
     const ssize_t n = ::read(g_signalPipe[0], buf, sizeof buf);
     if (n <= 0 || TakroForm == nullptr) return;
     signals_ += static_cast<int>(n);
-    TakroForm->Job().abort = true;
+    TakroForm->AbortRun();
     if (signals_ > 1) {
       TakroForm->close();
       return;
     }
-    if (UnattendedMode) WriteLine(QStringLiteral("przerwano sygna\u0142em, ko\u0144czenie pracy"));
+    if (UnattendedMode)
+      app::NoteLine(QStringLiteral("przerwano sygna\u0142em, ko\u0144czenie pracy"));
     started_ = platform::Clock::MonotonicMs();
     poll_.setInterval(100);
     QObject::connect(&poll_, &QTimer::timeout, [this] {
@@ -188,6 +183,8 @@ int ExitStatus(int loopStatus) {
 
 }  // namespace
 
+std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;
+
 void ReportUnattendedResult(bool succeeded) { g_unattendedSucceeded = succeeded; }
 bool UnattendedWorkSucceeded() { return g_unattendedSucceeded; }
 
@@ -203,15 +200,23 @@ int RunProgram(int argc, char** argv) {
   OdczytApplication application(argc, argv);
   // The parameters as left once the toolkit took its own options out.
   SetProcessArguments(argc, argv);
+  // Tests of the whole program run its clock faster (a whole number).
+  if (const char* scale = std::getenv("ODCZYT_TIME_SCALE")) {
+    int value = 0;
+    const char* end = scale + std::strlen(scale);
+    if (std::from_chars(scale, end, value).ptr == end && value > 0)
+      platform::Clock::SetTimeScale(value);
+  }
   QApplication::setApplicationName(app::Qs(app::text::kAppTitle));
   QApplication::setQuitOnLastWindowClosed(false);
+  app::InstallPolishTranslations();
 
   // The command line decides before any window exists: parameters without a
   // usable port end the program here, saying why.
   {
     InputParamClass params;
     if (!ApplyCommandLine(params)) {
-      std::fprintf(stderr, "%s\n", params.reason.c_str());
+      app::NoteLine(params.reason);
       return 2;
     }
   }
@@ -242,9 +247,9 @@ int RunProgram(int argc, char** argv) {
           qCDebug(lcStart) << "main window shown";
           TakroForm->show();
           // (Not when the run was ended while the first show searched.)
-          if (UnattendedMode && TakroForm->isVisible())
-            WriteLine(QStringLiteral("okno g\u0142\u00f3wne: ") +
-                      app::Qs(LayoutName(TakroForm->LayoutMode())));
+          if (UnattendedMode && TakroForm->isVisible() && !TakroForm->RunAborted())
+            app::NoteLine(QStringLiteral("okno g\u0142\u00f3wne: ") +
+                          app::Qs(LayoutName(TakroForm->LayoutMode())));
         };
         welcome->show();
       });

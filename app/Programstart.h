@@ -3,6 +3,10 @@
 // the signals that end a run, and the exit status.
 #pragma once
 
+#include <functional>
+
+struct PrinterRDORepType;
+
 // The whole program (main() calls it). Exit status: 2 when the parameters
 // name no usable port (nothing is shown), 128 + the signal's number after
 // SIGINT or SIGTERM, and for an unattended run 0 only when its work
@@ -18,3 +22,7 @@ bool AllFormsCreated();
 // run counts as failed.
 void ReportUnattendedResult(bool succeeded);
 bool UnattendedWorkSucceeded();
+
+// The archive window's directory loader, run (on the archiving thread) when
+// an archiving run ends; empty while there is no archive window to load.
+extern std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;

@@ -7,11 +7,14 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QThread>
+#include <QTranslator>
 
 #include "app/Resultlist.h"
 #include "app/Textedge.h"
@@ -457,6 +460,20 @@ platform::Answer AnswerOf(int button) {
   }
 }
 
+// The boxes speak Polish whether or not Qt's own translations are installed.
+void NameButtons(QMessageBox& box) {
+  const struct {
+    QMessageBox::StandardButton button;
+    const char16_t* text;
+  } names[] = {{QMessageBox::Yes, u"Tak"},
+               {QMessageBox::No, u"Nie"},
+               {QMessageBox::Cancel, u"Anuluj"},
+               {QMessageBox::Ok, u"OK"}};
+  for (const auto& n : names) {
+    if (QAbstractButton* b = box.button(n.button)) b->setText(QString::fromUtf16(n.text));
+  }
+}
+
 // Windows message texts break lines with CR, LF or both.
 QString BoxText(const std::string& text) {
   QString t = Qs(text);
@@ -466,6 +483,19 @@ QString BoxText(const std::string& text) {
 }
 
 }  // namespace
+
+void InstallPolishTranslations() {
+  static bool installed = false;
+  if (installed || QCoreApplication::instance() == nullptr) return;
+  installed = true;
+  auto* qt = new QTranslator(QCoreApplication::instance());
+  if (qt->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"),
+               QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qt);
+  } else {
+    delete qt;
+  }
+}
 
 QtPrompt::QtPrompt(QWidget* parent) : parent_(parent), gate_(std::make_shared<Gate>()) {
   UiDispatcher::Instance();
@@ -497,6 +527,7 @@ platform::Answer QtPrompt::DoAsk(const std::string& text, const std::string& cap
       [open, gate, parent, text, caption, buttons, kind, fallback] {
         QMessageBox box(IconOf(kind), Qs(caption), BoxText(text), ButtonsOf(buttons),
                         parent.data());
+        NameButtons(box);
         open->emplace_back(&box);
         const int button = box.exec();
         open->pop_back();

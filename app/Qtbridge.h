@@ -174,6 +174,11 @@ class QtPrompt : public platform::UserPrompt {
       std::make_shared<std::vector<QPointer<QWidget>>>();
 };
 
+// Loads Qt's own Polish texts (the standard buttons and dialogs) into the
+// application, once; without them installed Qt's dialogs stay English, and
+// the program's own boxes name their buttons themselves.
+void InstallPolishTranslations();
+
 // The answer a question gets when nobody can answer it.
 platform::Answer UnattendedAnswer(platform::Buttons buttons);
 

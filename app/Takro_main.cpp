@@ -14,15 +14,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/Fiscalmark.h"
 #include "app/Forms.h"
+#include "archive/Archdoingclass.h"
 #include "app/Listrows.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Resultlist.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
+#include "device/Controlnames.h"
+#include "platform/Clock.h"
 #include "platform/Prompt.h"
 
 using app::Qs;
@@ -80,6 +84,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.widestLine = 40;
   job.operation = -1;
   job.viaPrinter = false;
+  Workers().archiving = &RunArchivingJob;
 
   windowFontSize_ = font().pointSize();
   ListBox->clear();
@@ -150,7 +155,7 @@ void TTakroForm::BuildControls() {
   int y = 8;
 
   // Port row.
-  ComboCom = Named<QComboBox>(client, "ComboCom");
+  ComboCom = Named<QComboBox>(client, ctl::kComboCom);
   ComboCom->setEditable(true);
   ComboCom->setInsertPolicy(QComboBox::NoInsert);
   ComboCom->setGeometry(x0, y, 190, bh);
@@ -164,13 +169,13 @@ void TTakroForm::BuildControls() {
   Button1 = Named<QPushButton>(client, "Button1");
   Button1->setText("Czytaj");
   Button1->setGeometry(x0 + 322, y, 80, bh);
-  AktualnyCom = Named<QLabel>(client, "AktualnyCom");
+  AktualnyCom = Named<QLabel>(client, ctl::kAktualnyCom);
   AktualnyCom->setGeometry(Button1->x() + Button1->width() + 4, y, 110, bh);
   y += bh + 6;
   SeekPrinter = Named<QPushButton>(client, "SeekPrinter");
   SeekPrinter->setText(Qs(text::kSeekPrinter));
   SeekPrinter->setGeometry(x0, y, 190, bh);
-  KEviaDr = Named<QCheckBox>(client, "KEviaDr");
+  KEviaDr = Named<QCheckBox>(client, ctl::kKEviaDr);
   KEviaDr->setText(Qs(text::kKEviaDr));
   KEviaDr->setToolTip(Qs(text::kHintKEviaDr));
   KEviaDr->setGeometry(x0 + 200, y, 300, bh);
@@ -187,31 +192,38 @@ void TTakroForm::BuildControls() {
     const char* caption;
   };
   const DeviceRow rows[] = {
-      {&ETypDrukarki, "ETypDrukarki", &Label4, "Label4", text::kTypUrz},
-      {&EWersjaSoftu, "EWersjaSoftu", &WersjaOprogramowania, "WersjaOprogramowania", text::kWersja},
-      {&ECzasDrukarki, "ECzasDrukarki", &Czasdrukarki, "Czasdrukarki", text::kCzas},
-      {&ENumerPF, "ENumerPF", &NumerPF, "NumerPF", text::kNumerPF},
-      {&EDataPierwszegoRD, "EDataPierwszegoRD", &DataPierwszegoRD, "DataPierwszegoRD",
+      {&ETypDrukarki, ctl::kETypDrukarki, &Label4, "Label4", text::kTypUrz},
+      {&EWersjaSoftu, ctl::kEWersjaSoftu, &WersjaOprogramowania, "WersjaOprogramowania", text::kWersja},
+      {&ECzasDrukarki, ctl::kECzasDrukarki, &Czasdrukarki, "Czasdrukarki", text::kCzas},
+      {&ENumerPF, ctl::kENumerPF, &NumerPF, "NumerPF", text::kNumerPF},
+      {&EDataPierwszegoRD, ctl::kEDataPierwszegoRD, &DataPierwszegoRD, "DataPierwszegoRD",
        text::kDataPierwszego},
-      {&EOstatniZapis, "EOstatniZapis", &OstatniZapis, "OstatniZapis", text::kOstatni},
-      {&EFiskalny, "EFiskalny", &Label9, "Label9", text::kTryb},
-      {&EIloscZerowan, "EIloscZerowan", &Label2, "Label2", text::kZerowania},
+      {&EOstatniZapis, ctl::kEOstatniZapis, &OstatniZapis, "OstatniZapis", text::kOstatni},
+      {&EFiskalny, ctl::kEFiskalny, &Label9, "Label9", text::kTryb},
+      {&EIloscZerowan, ctl::kEIloscZerowan, &Label2, "Label2", text::kZerowania},
   };
-  static const char* const kVatFields[7] = {"EVatA", "EVatB", "EVatC", "EVatD",
-                                            "EVatE", "EVatF", "EVatG"};
   static const char* const kVatLabels[7] = {"VatA", "VatB", "VatC",  "VatD",
                                             "VatE", "VatF", "Label5"};
   static const char* const kVatCaptions[7] = {"VAT A", "VAT B", "VAT C", "VAT D",
                                               "VAT E", "VAT F", "VAT G"};
   int i = 0;
+  // A device value longer than its field shows its start, and the whole of
+  // it in the field's tooltip.
+  auto showWhole = [](QLineEdit* f) {
+    f->setReadOnly(true);
+    connect(f, &QLineEdit::textChanged, f, [f](const QString& t) {
+      f->setCursorPosition(0);
+      f->setToolTip(t);
+    });
+  };
   for (const DeviceRow& r : rows) {
     *r.field = Named<QLineEdit>(client, r.name);
-    (*r.field)->setReadOnly(true);
+    showWhole(*r.field);
     (*r.field)->setGeometry(x0, y, fw, eh);
     *r.label = MakeLabel(client, r.labelName, r.caption);
     if (i < 7) {
-      EVat[i] = Named<QLineEdit>(client, kVatFields[i]);
-      EVat[i]->setReadOnly(true);
+      EVat[i] = Named<QLineEdit>(client, ctl::kEVat[i]);
+      showWhole(EVat[i]);
       EVat[i]->setGeometry(vx, y, 80, eh);
       VatLabel[i] = MakeLabel(client, kVatLabels[i], kVatCaptions[i]);
     }
@@ -220,8 +232,8 @@ void TTakroForm::BuildControls() {
   }
 
   // The entry column under EIloscZerowan; placed at first show.
-  BeginDat = Named<QLineEdit>(client, "BeginDat");
-  EndDat = Named<QLineEdit>(client, "EndDat");
+  BeginDat = Named<QLineEdit>(client, ctl::kBeginDat);
+  EndDat = Named<QLineEdit>(client, ctl::kEndDat);
   Paragon = Named<QLineEdit>(client, "Paragon");
   Zapis1 = Named<QLineEdit>(client, "Zapis1");
   Zapis2 = Named<QLineEdit>(client, "Zapis2");
@@ -541,13 +553,15 @@ void TTakroForm::FormShow() {
   }
   reapplyingLayout_ = false;
 
+  // A run stopped while the first search ran goes no further.
+  if (runAborted_) return;
   if (!CommandLinePort.empty() && UnattendedMode) ComboComChange();
 
   Timer2->stop();
-  watchdogState_ = 0;
-  unattendedElapsed_ = 0;
-  if (!CommandLineMinutes.empty()) unattendedTimeLimit_ = TimeLimitFromMinutes(CommandLineMinutes);
-  Timer2->setInterval(2000);
+  watchdog_.Start(CommandLineMinutes, archivingStarts_);
+  // Ticks of kIntervalMs on the program's clock.
+  Timer2->setInterval(std::max(
+      1, static_cast<int>(UnattendedWatchdog::kIntervalMs / platform::Clock::TimeScale())));
   Timer2->start();
 
   if (UnattendedMode) Archiwizacja1Click();
@@ -575,6 +589,7 @@ void TTakroForm::closeEvent(QCloseEvent* e) {
 
 void TTakroForm::FormClose() {
   // A running job ends first: it may be using the printer's pass-through.
+  runAborted_ = true;
   EndJobs();
   closed_ = true;
   if (job_ && devices_ && job_->viaPrinter) {
@@ -646,7 +661,13 @@ bool TTakroForm::StartArchiving(const std::function<void(PrinterRDORepType&)>& f
     Message(text::kJobBusy);
     return false;
   }
+  ++archivingStarts_;
   return true;
+}
+
+void TTakroForm::AbortRun() {
+  runAborted_ = true;
+  if (job_) job_->abort = true;
 }
 
 void TTakroForm::PrzerwijClick() {
@@ -905,6 +926,7 @@ void TTakroForm::Archiwizacja1Click() {
   LayoutArchiveMode();
   ArchiwizacjaForm->show();
   FillOperationMenu(ArchiveOperations);
+  ArchiveWindowShown();
 }
 
 // ---- Entry fields -------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/Operations.h"
+#include "app/Watchdog.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Workerslots.h"
 
@@ -26,7 +28,6 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class MainDevices;
-class DeviceSearchLink;
 
 namespace app {
 class ListRows;
@@ -79,7 +80,7 @@ class TTakroForm : public QMainWindow {
   void PfComboChange(QComboBox* sender);
   void PlComboChange(QComboBox* sender);
 
-  // Port and device search (filled in by the device-search part).
+  // The port list, the port choice and the device search.
   void SeekComClick();
   void SeekPrinterClick();
   void ComboComChange();
@@ -139,6 +140,10 @@ class TTakroForm : public QMainWindow {
   bool StartJob(WorkerFunction worker, const std::function<void(PrinterRDORepType&)>& fill = {});
   // Starts the archiving run on the record, likewise.
   bool StartArchiving(const std::function<void(PrinterRDORepType&)>& fill = {});
+  // What the archive window does once it shows: the run's completion
+  // callback becomes the window's directory loader, and an unattended run
+  // starts at once into the command line's directory.
+  void ArchiveWindowShown();
   // Asks a running job to stop and waits (bounded) for its thread; gives the
   // thread up when it does not end. Also run on close and on destruction.
   void EndJobs();
@@ -159,7 +164,11 @@ class TTakroForm : public QMainWindow {
   int LayoutMode() const { return layoutMode_; }
   int CurrentOperation() const { return currentOperation_; }
   const OperationRecord* MenuTable() const { return menuTable_; }
-  std::int64_t UnattendedTimeLimit() const { return unattendedTimeLimit_; }
+  std::int64_t UnattendedTimeLimit() const { return watchdog_.TimeLimit(); }
+  // Asks whatever runs now (a job, the device search) to stop; the program
+  // is ending.
+  void AbortRun();
+  bool RunAborted() const { return runAborted_; }
 
   // How long closing waits for a running job, in clock milliseconds.
   static constexpr int kCloseWaitMs = 15000;
@@ -190,9 +199,9 @@ class TTakroForm : public QMainWindow {
   bool OperationInMenu(int code) const;
   bool StartToolJob(int operation);
   bool ArchiveHasFiles() const;
+  // The layout the device search asks for (a WindowLayout).
+  void ShowSearchLayout(int layout);
   void ConnectOutputActions();
-  int SearchOnWorker(DeviceSearchLink& link, const std::string& lastPrinterPort,
-                     int lastPrinterSpeed);
 
  public:
   // --- Controls, named as the window's components ---
@@ -290,9 +299,13 @@ class TTakroForm : public QMainWindow {
   // The job's widest line as last read while no job ran.
   int widestSeen_ = 40;
   int currentOperation_ = -1;
-  std::int64_t unattendedTimeLimit_ = 0;
-  std::int64_t unattendedElapsed_ = 0;
-  std::uint8_t watchdogState_ = 0;
+  UnattendedWatchdog watchdog_;
+  // Archiving runs started so far (the watchdog sees a run that began and
+  // ended between two of its ticks).
+  int archivingStarts_ = 0;
+  // Set once the run is to stop (a signal, the window closing); every wait
+  // of the device search ends at once from then on.
+  std::atomic<bool> runAborted_{false};
   bool printerAvailable_ = true;
   int windowFontSize_ = 0;
   std::string chosenPortName_;

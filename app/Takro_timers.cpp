@@ -40,5 +40,18 @@ void TTakroForm::Timer1Timer() {
 }
 
 void TTakroForm::Timer2Timer() {
-  if (!UnattendedMode) Timer2->stop();
+  if (!UnattendedMode) {
+    Timer2->stop();
+    return;
+  }
+  const UnattendedWatchdog::Step step = watchdog_.Tick(Job().busy, archivingStarts_);
+  if (step == UnattendedWatchdog::Step::Wait) return;
+  app::NoteLine(watchdog_.Reason());
+  if (step == UnattendedWatchdog::Step::Abort) {
+    Job().abort = true;
+    return;
+  }
+  Timer2->stop();
+  close();
+  if (step == UnattendedWatchdog::Step::Terminate) QCoreApplication::quit();
 }

@@ -1,5 +1,7 @@
 #include "app/Textedge.h"
 
+#include <cstdio>
+
 #include "device/Polish.h"
 
 namespace app {
@@ -18,5 +20,20 @@ std::u16string U16(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
                         static_cast<std::size_t>(text.size()));
 }
+
+void NoteLine(const QString& text) {
+  QString t = text;
+  t.replace(QChar('\r'), QChar(' '));
+  t.replace(QChar('\n'), QChar(' '));
+  t = t.simplified();
+  if (t.size() > kNoteLineMax) t = t.left(kNoteLineMax - 3) + QStringLiteral("...");
+  const QByteArray line = "odczyt: " + t.toUtf8() + "\n";
+  std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+  std::fflush(stderr);
+}
+
+void NoteLine(const std::string& cp1250) { NoteLine(Qs(cp1250)); }
+
+void NoteLine(const char* cp1250) { NoteLine(Qs(cp1250)); }
 
 }  // namespace app

@@ -14,4 +14,13 @@ QString Qs(const std::u16string& text);
 std::string Cp(const QString& text);
 std::u16string U16(const QString& text);
 
+// The one line a run writes on stderr for the person or script running it:
+// "odczyt: " and the text, line breaks made blanks, runs of blanks made one,
+// cut to kNoteLineMax characters.
+inline constexpr int kNoteLineMax = 400;
+void NoteLine(const QString& text);
+// The same for Windows-1250 text.
+void NoteLine(const std::string& cp1250);
+void NoteLine(const char* cp1250);
+
 }  // namespace app

@@ -1,17 +1,19 @@
 #include "device/Fastcom.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <thread>
 
 #include "device/Ibuffer.h"
 #include "device/Logging.h"
@@ -110,26 +112,7 @@ std::wstring DecodeUtf8(const char* s) {
 
 // --- names -----------------------------------------------------------------
 
-int ComPortNumber(const std::string& name) {
-  if (name.empty()) return 0;
-  std::size_t pos = 0;
-  // "/7" is port 7 although it is shorter than "COM".
-  if (name.size() >= 3 && std::tolower(static_cast<unsigned char>(name[0])) == 'c' &&
-      std::tolower(static_cast<unsigned char>(name[1])) == 'o' &&
-      std::tolower(static_cast<unsigned char>(name[2])) == 'm') {
-    pos = 3;
-  } else if (name[0] == '\\' || name[0] == '.' || name[0] == '/') {
-    pos = 1;
-  } else {
-    return 0;
-  }
-  int n = 0;
-  for (; pos < name.size() && std::isdigit(static_cast<unsigned char>(name[pos])); ++pos) {
-    if (n > 100000000) return 0;  // no port has such a number
-    n = n * 10 + (name[pos] - '0');
-  }
-  return n;
-}
+int ComPortNumber(const std::string& name) { return platform::ParsePortName(name).comNumber; }
 
 std::string MakePortName(const std::string& prefix, int number) {
   std::size_t end = prefix.size();
@@ -182,19 +165,19 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
         "ba otwarcia otwartego portu.");
     return false;
   }
-  std::filesystem::path path;
-  if (portName.rfind("/dev/", 0) == 0) {
-    portName_ = portName;
-    path = portName;
-  } else {
-    const int n = ComPortNumber(portName);
-    portName_ = "COM" + std::to_string(n);
-    if (n > 0) path = platform::ResolveComNumber(n);
+  const platform::PortName parsed = platform::ParsePortName(portName);
+  portName_ = portName.rfind("/dev/", 0) == 0 ? portName : "COM" + std::to_string(parsed.comNumber);
+  devicePath_ = parsed.path.string();
+  lastError_.clear();
+  if (parsed.path.empty()) {
+    lastError_ = "no such port";
+    Log("Portu nie mo\xBF"
+        "na otworzy\xE6. Pusty header.");
+    return false;
   }
-  devicePath_ = path.string();
-  const int fd =
-      path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(parsed.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    lastError_ = platform::ErrnoText(errno);
     Log("Portu nie mo\xBF"
         "na otworzy\xE6. Pusty header.");
     return false;
@@ -202,7 +185,10 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
   // Only a serial line that nobody else holds: the advisory lock keeps out
   // every other opener (TIOCEXCL does not stop a privileged one).
   termios t{};
-  if (::tcgetattr(fd, &t) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const bool serial = ::tcgetattr(fd, &t) == 0;
+  const bool mine = serial && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (!mine) {
+    lastError_ = !serial ? std::string("not a serial port") : platform::ErrnoText(EBUSY);
     ::close(fd);
     Log("Portu nie mo\xBF"
         "na otworzy\xE6. Wyj\xB9"
@@ -253,14 +239,23 @@ bool FastCom::Close() {
         "tego portu.");
     return false;
   }
-  // What was written is still on its way: give it the time the line needs
-  // before dropping anything.
-  const std::uint32_t pending = OutQueue();
-  const std::uint32_t baud = std::max<std::uint32_t>(baudRate_, 300);
-  const std::int64_t deadline =
-      Clock::MonotonicMs() + static_cast<std::int64_t>(pending) * 10000 / baud + 500;
-  while (OutQueue() != 0 && Clock::MonotonicMs() < deadline) Clock::Sleep(5);
-  ::tcflush(fd_, TCIOFLUSH);
+  // What was written is still on its way: wait until the line has taken it
+  // (bounded by the time the line needs for a full queue, so a line that
+  // never takes it does not hold the close), then drop only unread input.
+  {
+    const std::uint32_t baud = std::max<std::uint32_t>(baudRate_, 300);
+    const std::int64_t allowance = 4096LL * 10000 / baud + 500;
+    platform::Deadline deadline(allowance);
+    std::atomic<bool> drained{false};
+    std::thread drain([fd = fd_, &drained] {
+      ::tcdrain(fd);
+      drained = true;
+    });
+    while (!drained && !deadline.Passed()) Clock::Sleep(2);
+    if (!drained) ::tcflush(fd_, TCOFLUSH);  // lets a stuck tcdrain return
+    drain.join();
+  }
+  ::tcflush(fd_, TCIFLUSH);
   Clock::Sleep(100);
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also releases the lock
@@ -319,8 +314,9 @@ bool FastCom::WriteOutcome(const char* p, std::uint32_t length, std::uint32_t se
   return true;
 }
 
-std::uint32_t FastCom::SendUntil(const char* p, std::uint32_t count, std::int64_t deadline) {
+std::uint32_t FastCom::SendUntil(const char* p, std::uint32_t count, std::int64_t budgetMs) {
   std::uint32_t sent = 0;
+  const platform::Deadline deadline(budgetMs);
   while (sent < count) {
     const ssize_t w = ::write(fd_, p + sent, count - sent);
     if (w > 0) {
@@ -328,8 +324,11 @@ std::uint32_t FastCom::SendUntil(const char* p, std::uint32_t count, std::int64_
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
-    if (Clock::MonotonicMs() >= deadline) break;
+    if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      lastError_ = platform::ErrnoText(errno);
+      break;
+    }
+    if (deadline.Passed()) break;
     Clock::Sleep(2);  // the output queue is full: wait for the line to take it
   }
   return sent;
@@ -340,27 +339,23 @@ bool FastCom::WriteRaw(const void* source, std::uint32_t count, std::uint32_t& b
   if (!IsOpen()) return false;
   const char* p = static_cast<const char*>(source);
   if (!unixLike_) {
-    bytesWritten = SendUntil(p, count, Clock::MonotonicMs() + count + writeTimeoutConstant_);
+    bytesWritten = SendUntil(p, count, static_cast<std::int64_t>(count) + writeTimeoutConstant_);
     return bytesWritten == count;
   }
   // In chunks of 64 bytes, each once the output queue has drained; a queue
   // that does not drain within 300 ms fails the write.
-  int budget = 300;
   bool last = false;
   for (;;) {
-    while (budget > 0 && OutQueue() != 0) {
-      Clock::Sleep(20);
-      budget -= 20;
-    }
-    if (budget <= 0) return false;
+    const platform::Deadline drained(300);
+    while (!drained.Passed() && OutQueue() != 0) Clock::Sleep(20);
+    if (OutQueue() != 0 || Clock::Aborted()) return false;
     if (bytesWritten >= count) return last;
     const std::uint32_t n = std::min<std::uint32_t>(count - bytesWritten, 64);
     const std::uint32_t sent =
-        SendUntil(p + bytesWritten, n, Clock::MonotonicMs() + n + writeTimeoutConstant_);
+        SendUntil(p + bytesWritten, n, static_cast<std::int64_t>(n) + writeTimeoutConstant_);
     bytesWritten += sent;
     if (sent != n) return false;
     last = true;
-    budget = 300;
   }
 }
 
@@ -383,17 +378,17 @@ bool FastCom::ReadUntil(iBuffer& data, int timeoutMs, const char* terminator) {
   data.Clear();
   const int timeout = std::max(1, timeoutMs);
   const std::size_t termLength = terminator != nullptr ? std::strlen(terminator) : 0;
-  int remaining = timeout;
-  while (remaining > 0) {
+  // The silence allowed; every byte starts it again.
+  platform::Deadline silence(timeout);
+  while (!silence.Passed()) {
     bytesRead_ = 0;
     ReadRaw(chunk_.data(), static_cast<std::uint32_t>(chunk_.size()), bytesRead_);
     if (bytesRead_ == 0) {
       Clock::Sleep(20);
-      remaining -= 20;
       continue;
     }
     data.AppendBytes(chunk_.data(), static_cast<int>(bytesRead_));
-    remaining = timeout;
+    silence.Restart();
     const auto length = static_cast<std::size_t>(data.Length());
     if (termLength > 0 && length >= termLength &&
         std::memcmp(data.Data() + length - termLength, terminator, termLength) == 0) {
@@ -427,6 +422,25 @@ std::uint32_t FastCom::InQueue() {
   if (!IsOpen() || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) n = 0;
   inQueue_ = static_cast<std::uint32_t>(n);
   return inQueue_;
+}
+
+bool FastCom::WaitReadable(int ms) {
+  if (!IsOpen()) return false;
+  if (InQueue() > 0) return true;
+  const double scale = Clock::TimeScale() > 0 ? Clock::TimeScale() : 1.0;
+  pollfd p{fd_, POLLIN, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, std::max(0, static_cast<int>(ms / scale)));
+  } while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & POLLIN) != 0 && InQueue() > 0;
+}
+
+bool FastCom::Hungup() {
+  if (!IsOpen() || InQueue() > 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 std::uint32_t FastCom::OutQueue() {

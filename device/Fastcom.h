@@ -33,8 +33,8 @@ class FastCom {
   bool OpenDevice(const std::string& portName);
   // Opens the last opened name again with its read-timeout constant.
   bool Reopen();
-  // Lets pending output go out, drops unread input and closes; false when
-  // the port was not open.
+  // Waits (bounded) until pending output has gone out, drops unread input
+  // and closes; false when the port was not open.
   bool Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -55,6 +55,14 @@ class FastCom {
   // buffer's free room less one). The buffer grows as needed.
   bool ReadAvailable(iBuffer& data, int maximum = 0);
 
+  // Waits up to ms clock milliseconds for input to arrive; true as soon as
+  // some is waiting (at once when some is there already).
+  bool WaitReadable(int ms);
+
+  // True when the device behind an open port has gone (unplugged, or the
+  // other end of the line closed) and nothing it sent is left to read.
+  bool Hungup();
+
   // Bytes waiting in the kernel's input and output queues (0 when closed).
   std::uint32_t InQueue();
   std::uint32_t OutQueue();
@@ -69,6 +77,11 @@ class FastCom {
   // The line speed used by the next open (115200 after construction).
   void SetBaudRate(std::uint32_t baud) { baudRate_ = baud; }
   std::uint32_t BaudRate() const { return baudRate_; }
+
+  // Why the last open or write failed, as the system says it ("Permission
+  // denied", "Device or resource busy", "No such file or directory", "not a
+  // serial port"); empty after a successful open.
+  const std::string& LastError() const { return lastError_; }
 
   // "COMn" or the device path of the last open; empty before the first.
   const std::string& PortName() const { return portName_; }
@@ -87,9 +100,9 @@ class FastCom {
 
  private:
   bool OpenPort(const std::string& portName, bool probing);
-  // Writes until every byte is out or the clock reaches deadline; returns the
-  // bytes sent.
-  std::uint32_t SendUntil(const char* p, std::uint32_t count, std::int64_t deadline);
+  // Writes until every byte is out or budgetMs clock milliseconds pass;
+  // returns the bytes sent.
+  std::uint32_t SendUntil(const char* p, std::uint32_t count, std::int64_t budgetMs);
   // Logs the outcome of a whole-buffer write; true when all of it went out.
   bool WriteOutcome(const char* p, std::uint32_t length, std::uint32_t sent, bool ok);
   void Log(const std::string& text) const;
@@ -99,6 +112,7 @@ class FastCom {
   bool unixLike_ = false;
   std::string portName_;
   std::string devicePath_;
+  std::string lastError_;
   bool open_ = false;
   int fd_ = -1;
   std::uint32_t bytesRead_ = 0;
@@ -110,8 +124,8 @@ class FastCom {
   std::vector<char> chunk_;
 };
 
-// The port number in a name: the digits after "COM" (any case), or after a
-// leading '\', '.' or '/'; 0 when there are none.
+// The port number in a name (platform::ParsePortName): the digits after "COM"
+// (any case), or after a leading '\', '.' or '/'; 0 when there are none.
 int ComPortNumber(const std::string& name);
 // The prefix without its trailing digits, followed by the number
 // ("COM12", 4 -> "COM4").

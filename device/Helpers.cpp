@@ -175,20 +175,21 @@ std::int64_t FileSizeOf(const std::string& path) {
 
 std::int64_t FileSizeOf(const char* path) { return path ? FileSizeOf(std::string(path)) : -1; }
 
+std::filesystem::path NativePath(std::string_view path) {
+  std::string p(path);
+  if (p.size() >= 2 && p[1] == ':' && static_cast<unsigned char>(p[0]) < 0x80)
+    return platform::WorkFile(p);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
 bool CreateDirectoryTree(std::string_view path) {
   namespace fs = std::filesystem;
   std::string p(path);
   while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
   if (p.empty()) return false;
-  fs::path target;
-  if (p.size() >= 2 && p[1] == ':' && static_cast<unsigned char>(p[0]) < 0x80) {
-    target = platform::WorkFile(p);
-  } else {
-    std::string posix = p;
-    for (char& c : posix)
-      if (c == '\\') c = '/';
-    target = posix;
-  }
+  const fs::path target = NativePath(p);
   std::error_code ec;
   if (fs::is_directory(target, ec)) return true;
   fs::create_directories(target, ec);

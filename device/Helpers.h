@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,11 @@ void AppendUtf8(std::string& out, char32_t c);
 // missing file is told apart from an empty one (0).
 std::int64_t FileSizeOf(const std::string& path);
 std::int64_t FileSizeOf(const char* path);
+
+// The file-system path of a path as the program's texts give it: '\' and
+// '/' both separate components, and a path starting with a drive ("C:\a")
+// lives in the work directory.
+std::filesystem::path NativePath(std::string_view path);
 
 // Creates every missing directory of the path and returns true when the
 // whole path is a directory afterwards. Both '\' and '/' separate

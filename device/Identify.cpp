@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "device/Controlnames.h"
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
+#include "platform/UiBridge.h"
 
 using platform::Clock;
 
@@ -237,22 +239,25 @@ int IdentifyDevice(FastCom& port, const char* portName, int speed, const KolvarP
 
 namespace {
 
-void ShowFound(DeviceSearchWindow* window, const KolvarPortsType* record, const std::string& name) {
+void ShowFound(platform::UiWindow* window, const KolvarPortsType* record, const std::string& name) {
   if (window == nullptr) return;
   if (record != nullptr) {
-    window->ShowFoundPort(record->portName + " " + record->description, record->portName);
+    window->SetText(ctl::kComboCom, record->portName + " " + record->description);
+    window->SetText(ctl::kAktualnyCom, record->portName);
   } else {
-    window->ShowFoundPort(name, name);
+    window->SetText(ctl::kComboCom, name);
+    window->SetText(ctl::kAktualnyCom, name);
   }
 }
 
 }  // namespace
 
-int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint32_t& speed,
-                   UsbClass& ports) {
+int FindDevicePort(platform::UiWindow* window, std::string& portName, std::uint32_t& speed,
+                   UsbClass& ports, std::string* openFailure) {
+  if (openFailure != nullptr) openFailure->clear();
   const bool searchAll = portName.empty();
   if (searchAll) portName = "com1";
-  const bool throughPrinter = window != nullptr && window->ThroughPrinter();
+  const bool throughPrinter = window != nullptr && window->Checked(ctl::kKEviaDr);
   FastCom port;
   const KolvarPortsType* found = nullptr;
   int result = kIdentifyNoAnswer;
@@ -266,9 +271,12 @@ int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint3
       for (int s : {9600, 19200, 38400}) {
         foundSpeed = s;
         result = IdentifyDevice(port, portName.c_str(), s, nullptr, throughPrinter);
-        if (result >= 0) break;
+        if (result >= 0 || !port.LastError().empty()) break;
       }
-      if (result < 1) return result;
+      if (result < 1) {
+        if (openFailure != nullptr) *openFailure = port.LastError();
+        return result;
+      }
     }
   } else {
     for (int i = 0; i < ports.Count() && result < 1; ++i) {
@@ -286,6 +294,7 @@ int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint3
   return result;
 }
 
-int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint32_t& speed) {
-  return FindDevicePort(window, portName, speed, GlobalPortList());
+int FindDevicePort(platform::UiWindow* window, std::string& portName, std::uint32_t& speed,
+                   std::string* openFailure) {
+  return FindDevicePort(window, portName, speed, GlobalPortList(), openFailure);
 }

@@ -9,6 +9,10 @@
 #include "device/Fastcom.h"
 #include "device/Usbclass.h"
 
+namespace platform {
+class UiWindow;
+}
+
 // Results of IdentifyDevice (positive values are the device kinds).
 inline constexpr int kDeviceFiscalPrinter = 1;
 inline constexpr int kDeviceJournalModule = 2;
@@ -16,17 +20,6 @@ inline constexpr int kDeviceCashRegister = 3;
 inline constexpr int kIdentifyNoAnswer = -1;        // port not opened, or no usable answer
 inline constexpr int kIdentifyRecordNoAnswer = -2;  // the probe of the recorded type failed
 inline constexpr int kIdentifyStreaming = -3;       // the line never went quiet
-
-// The main window's controls that the port search reads and writes.
-class DeviceSearchWindow {
- public:
-  virtual ~DeviceSearchWindow() = default;
-  // The check box KEviaDr: the module is reached through a fiscal printer in
-  // journal pass-through.
-  virtual bool ThroughPrinter() const = 0;
-  // The combo box ComboCom and the label ActualCom show the port found.
-  virtual void ShowFoundPort(const std::string& comboText, const std::string& portName) = 0;
-};
 
 // Probes one port at one speed (below 9600 counts as 9600). With a port
 // record (and not through the printer) the record's device type chooses the
@@ -38,11 +31,16 @@ int IdentifyDevice(FastCom& port, const char* portName, int speed, const KolvarP
 
 // Finds the device: on the named port (its record from the port list first,
 // then at 9600, 19200 and 38400 baud), or, for an empty name, on every port
-// of the maker's vendor id in the list. On success the name receives the
-// record's port name (when there is one), speed the speed that answered, and
-// the window shows the port. Returns the device kind, or the last failure.
-// An empty name becomes "com1".
-int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint32_t& speed,
-                   UsbClass& ports);
+// of the maker's vendor id in the list. The module is probed through the
+// printer's journal pass-through when the window's KEviaDr box is ticked. On
+// success the name receives the record's port name (when there is one),
+// speed the speed that answered, and the window shows the port in ComboCom
+// and AktualnyCom. Returns the device kind, or the last failure. An empty
+// name becomes "com1".
+// When the port could not be opened at all, openFailure (when given)
+// receives the reason (FastCom::LastError); otherwise it is emptied.
+int FindDevicePort(platform::UiWindow* window, std::string& portName, std::uint32_t& speed,
+                   UsbClass& ports, std::string* openFailure = nullptr);
 // The same over the process's port list.
-int FindDevicePort(DeviceSearchWindow* window, std::string& portName, std::uint32_t& speed);
+int FindDevicePort(platform::UiWindow* window, std::string& portName, std::uint32_t& speed,
+                   std::string* openFailure = nullptr);

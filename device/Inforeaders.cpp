@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "device/Controlnames.h"
 #include "device/Drukarka.h"
 #include "device/Ecrclass.h"
 #include "platform/Clock.h"
+#include "platform/UiBridge.h"
 
 namespace {
 
@@ -26,9 +28,6 @@ double BcdRate(std::int64_t value) {
   const int d0 = static_cast<int>(value & 0xF);
   return d3 * 10 + d2 + d1 * 0.1 + d0 * 0.01;
 }
-
-const char* const kVatFields[7] = {"EVatA", "EVatB", "EVatC", "EVatD", "EVatE", "EVatF", "EVatG"};
-const char* const kTotFields[7] = {"ETotA", "ETotB", "ETotC", "ETotD", "ETotE", "ETotF", "ETotG"};
 
 // Missing-value texts (Windows-1250).
 const char* const kUndefined = "Nieokre\x9Clony";
@@ -79,29 +78,29 @@ std::vector<std::string> SevenParts(const std::string& text) {
 // its missing-value text (one time-out, not one per field).
 class PrinterPanel {
  public:
-  PrinterPanel(DeviceInfoFields& form, DrukarkaClass& printer, bool reachable)
+  PrinterPanel(platform::UiWindow& form, DrukarkaClass& printer, bool reachable)
       : form_(form), printer_(printer), answering_(reachable) {}
 
   // One field: the answer, or its missing-value text when it is empty.
   template <class Ask>
   void Field(const char* name, Ask ask, const char* missing) {
-    if (!form_.HasField(name)) return;
+    if (!form_.HasControl(name)) return;
     const std::string answer = Question(ask);
     if (answer.empty()) {
       Missing(name, missing);
     } else {
-      form_.SetField(name, answer);
+      form_.SetText(name, answer);
     }
   }
 
   void Mode() {
-    const char* name = "EFiskalny";
-    if (!form_.HasField(name)) return;
+    const char* name = ctl::kEFiskalny;
+    if (!form_.HasControl(name)) return;
     const std::string answer = Question([&] { return printer_.ReadInfo(0, 1); });
     if (!answer.empty() && answer[0] == '0') {
-      form_.SetField(name, kTrainingMode);
+      form_.SetText(name, kTrainingMode);
     } else if (!answer.empty() && answer[0] == '1') {
-      form_.SetField(name, kFiscalMode);
+      form_.SetText(name, kFiscalMode);
     } else {
       Missing(name, kCommError);
     }
@@ -116,25 +115,25 @@ class PrinterPanel {
     if (!good) answering_ = false;
     const std::vector<std::string> parts = SevenParts(answer);
     for (int i = 0; i < 7; ++i) {
-      if (!form_.HasField(names[i])) continue;
+      if (!form_.HasControl(names[i])) continue;
       if (!good) {
         Missing(names[i], kRateError);
         continue;
       }
       std::string part = parts[static_cast<std::size_t>(i)];
       if (rates && part == "-1") part = "nakt";
-      form_.SetField(names[i], part);
+      form_.SetText(names[i], part);
     }
   }
 
   void FirstDailyReport() {
-    const char* name = "EDataPierwszegoRD";
-    if (!form_.HasField(name)) return;
+    const char* name = ctl::kEDataPierwszegoRD;
+    if (!form_.HasControl(name)) return;
     if (!answering_) {
-      form_.SetField(name, kNone);
+      form_.SetText(name, kNone);
       return;
     }
-    form_.SetField(name, kFirstReportPending);
+    form_.SetText(name, kFirstReportPending);
     std::string date;
     for (int attempt = 0; attempt < 3 && date.empty(); ++attempt) {
       const int status = printer_.ReadDailyReportDate(1);
@@ -146,7 +145,7 @@ class PrinterPanel {
     }
     // The first daily report's date does not count against the printer: a
     // new printer has none yet.
-    form_.SetField(name, date.empty() ? kNone : date);
+    form_.SetText(name, date.empty() ? kNone : date);
   }
 
   int Result() const { return missing_ == 0 ? 1 : -missing_; }
@@ -163,11 +162,11 @@ class PrinterPanel {
   }
 
   void Missing(const char* name, const char* text) {
-    form_.SetField(name, text);
+    form_.SetText(name, text);
     ++missing_;
   }
 
-  DeviceInfoFields& form_;
+  platform::UiWindow& form_;
   DrukarkaClass& printer_;
   bool answering_;
   int missing_ = 0;
@@ -175,7 +174,7 @@ class PrinterPanel {
 
 }  // namespace
 
-int ReadPrinterInfo(DeviceInfoFields* form, const char* portName, int baud) {
+int ReadPrinterInfo(platform::UiWindow* form, const char* portName, int baud) {
   if (form == nullptr) return portName && *portName ? 1 : -1;
   DrukarkaClass printer;
   bool reachable = false;
@@ -185,28 +184,28 @@ int ReadPrinterInfo(DeviceInfoFields* form, const char* portName, int baud) {
   }
   PrinterPanel panel(*form, printer, reachable);
   panel.Field(
-      "ETypDrukarki", [&] { return printer.ReadModel(1); }, kUndefined);
+      ctl::kETypDrukarki, [&] { return printer.ReadModel(1); }, kUndefined);
   panel.Field(
-      "EWersjaSoftu", [&] { return printer.ReadModel(2); }, kUndefined);
+      ctl::kEWersjaSoftu, [&] { return printer.ReadModel(2); }, kUndefined);
   panel.Mode();
   panel.Field(
-      "EIloscZerowan", [&] { return printer.ReadInfo(0, 4); }, kNone);
+      ctl::kEIloscZerowan, [&] { return printer.ReadInfo(0, 4); }, kNone);
   panel.Field(
-      "EOstatniZapis", [&] { return printer.ReadInfo(0, 5); }, kNone);
+      ctl::kEOstatniZapis, [&] { return printer.ReadInfo(0, 5); }, kNone);
   panel.List(
-      kVatFields, [&] { return printer.ReadInfo(23, 6); }, true);
+      ctl::kEVat, [&] { return printer.ReadInfo(23, 6); }, true);
   panel.List(
-      kTotFields, [&] { return printer.ReadInfo(23, 8); }, false);
+      ctl::kETot, [&] { return printer.ReadInfo(23, 8); }, false);
   panel.Field(
-      "ENumerPF", [&] { return printer.ReadInfo(0, 10); }, kNone);
+      ctl::kENumerPF, [&] { return printer.ReadInfo(0, 10); }, kNone);
   panel.Field(
-      "ECzasDrukarki", [&] { return printer.ReadClock(); }, kNone);
+      ctl::kECzasDrukarki, [&] { return printer.ReadClock(); }, kNone);
   panel.FirstDailyReport();
   printer.Close();
   return panel.Result();
 }
 
-int ReadCashRegisterInfo(ECRClass* cashRegister, DeviceInfoFields* form) {
+int ReadCashRegisterInfo(ECRClass* cashRegister, platform::UiWindow* form) {
   if (cashRegister == nullptr || cashRegister->PortName().empty()) return -1;
   EcrIdentRecord ident;
   EcrStatusRecord status;
@@ -226,29 +225,29 @@ int ReadCashRegisterInfo(ECRClass* cashRegister, DeviceInfoFields* form) {
   if (form == nullptr) return result;
 
   auto set = [&](const char* name, const std::string& text) {
-    if (form->HasField(name)) form->SetField(name, text);
+    if (form->HasControl(name)) form->SetText(name, text);
   };
   if (identOk && ident.secondNumber != 0) {
-    set("ETypDrukarki", Narrow(ident.name, 30) + " " + std::to_string(ident.secondNumber) +
-                            " Nr. seryjny " + Narrow(ident.serial, 20));
+    set(ctl::kETypDrukarki, Narrow(ident.name, 30) + " " + std::to_string(ident.secondNumber) +
+                                " Nr. seryjny " + Narrow(ident.serial, 20));
   } else {
-    set("ETypDrukarki", kUndefined);
+    set(ctl::kETypDrukarki, kUndefined);
   }
   if (identOk && ident.firstNumber != 0) {
-    set("EWersjaSoftu",
+    set(ctl::kEWersjaSoftu,
         "Wersja " + std::to_string(ident.secondNumber) + "." + std::to_string(ident.firstNumber));
   } else {
-    set("EWersjaSoftu", kUndefined);
+    set(ctl::kEWersjaSoftu, kUndefined);
   }
-  set("ENumerPF", identOk ? Narrow(ident.fourthPart, 20) : std::string(kNone));
+  set(ctl::kENumerPF, identOk ? Narrow(ident.fourthPart, 20) : std::string(kNone));
   if (!statusOk) {
-    set("EFiskalny", kCommError);
+    set(ctl::kEFiskalny, kCommError);
   } else if (status.fiscalFlag == 0) {
-    set("EFiskalny", kTrainingMode);
+    set(ctl::kEFiskalny, kTrainingMode);
   } else if (status.fiscalFlag == 1) {
-    set("EFiskalny", kFiscalMode);
+    set(ctl::kEFiskalny, kFiscalMode);
   }
-  set("EOstatniZapis", statusOk ? Narrow(status.date, 15) : std::string(kNone));
+  set(ctl::kEOstatniZapis, statusOk ? Narrow(status.date, 15) : std::string(kNone));
   for (int i = 0; i < 7; ++i) {
     std::string text = kRateError;
     if (ratesOk) {
@@ -261,16 +260,16 @@ int ReadCashRegisterInfo(ECRClass* cashRegister, DeviceInfoFields* form) {
         text = TwoDecimals(r);
       }
     }
-    set(kVatFields[i], text);
-    set(kTotFields[i], infoOk ? TwoDecimals(info.amounts[i]) : std::string(kNone));
+    set(ctl::kEVat[i], text);
+    set(ctl::kETot[i], infoOk ? TwoDecimals(info.amounts[i]) : std::string(kNone));
   }
   if (clockOk) {
     char text[64];
     std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d", clock[0], clock[1], clock[2],
                   clock[3], clock[4]);
-    set("ECzasDrukarki", text);
+    set(ctl::kECzasDrukarki, text);
   } else {
-    set("ECzasDrukarki", kNone);
+    set(ctl::kECzasDrukarki, kNone);
   }
   return result;
 }

@@ -8,30 +8,27 @@
 #include <string>
 
 class ECRClass;
+namespace platform {
+class UiWindow;
+}
 
-// The fields the readers fill, found by their component names ("ETypDrukarki",
-// "EVatA", ...). The window implements it; a name it does not have is
-// skipped. Texts are 8-bit Windows-1250.
-class DeviceInfoFields {
- public:
-  virtual ~DeviceInfoFields() = default;
-  virtual bool HasField(const std::string& name) const = 0;
-  virtual void SetField(const std::string& name, const std::string& text) = 0;
-};
+// The readers fill the window's fields found by their control names
+// ("ETypDrukarki", "EVatA", ...); a name the window does not have is skipped.
+// Texts are 8-bit Windows-1250.
 
 // Asks the fiscal printer on portName at baud for every field of the panel.
 // Returns 1 when every field present in the window got a value, otherwise
 // minus the number of fields that show their missing-value text. An empty or
 // null port name is a failure: nothing is asked, every field present shows
 // its missing-value text.
-int ReadPrinterInfo(DeviceInfoFields* form, const char* portName, int baud);
+int ReadPrinterInfo(platform::UiWindow* form, const char* portName, int baud);
 
 // Reads the cash register's identity, status, rates, clock and information
 // records through the given driver and fills the fields. -1 when the driver
 // has no port name (nothing is read or written), 1 when all five reads
 // succeeded, 0 when one failed (the fields of a failed read show their
 // missing-value text).
-int ReadCashRegisterInfo(ECRClass* cashRegister, DeviceInfoFields* form);
+int ReadCashRegisterInfo(ECRClass* cashRegister, platform::UiWindow* form);
 
 // A fiscal printer's daily record, decoded from its hex-coded text.
 struct DailyRecord {

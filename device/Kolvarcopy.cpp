@@ -162,7 +162,11 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
       wait = 500;
       continue;
     }
-    Clock::Sleep(20);
+    // A device that has gone sends nothing more, and a run asked to stop
+    // waits no longer.
+    if (port_.Hungup() || Clock::Aborted()) break;
+    // Up to 20 ms for the next bytes; the wait runs down only while none come.
+    if (port_.WaitReadable(20)) continue;
     wait -= 20;
     if (!Identified() && !enqSent && wait < 250) {
       WriteBytes(std::string(1, kEnq));

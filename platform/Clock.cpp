@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -19,6 +20,7 @@ SteadyClock::time_point g_anchorReal = SteadyClock::now();
 double g_anchorScaled = 0.0;
 std::optional<LocalTime> g_fixed;
 std::int64_t g_fixedAtMs = 0;
+thread_local const std::atomic<bool>* t_abort = nullptr;
 
 double ScaledNowLocked() {
   const double realMs =
@@ -85,9 +87,34 @@ void Clock::Sleep(int ms) {
     std::lock_guard<std::mutex> lock(g_mutex);
     scale = g_scale;
   }
-  const double realMs = ms / scale;
-  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(realMs));
+  const auto realEnd =
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                               std::chrono::duration<double, std::milli>(ms / scale));
+  if (t_abort == nullptr) {
+    std::this_thread::sleep_until(realEnd);
+    return;
+  }
+  // In short slices, looking at the abort flag between them.
+  constexpr auto kSlice = std::chrono::milliseconds(10);
+  while (!t_abort->load()) {
+    const auto now = SteadyClock::now();
+    if (now >= realEnd) return;
+    std::this_thread::sleep_until(std::min(realEnd, now + kSlice));
+  }
 }
+
+bool Clock::Aborted() { return t_abort != nullptr && t_abort->load(); }
+
+AbortScope::AbortScope(const std::atomic<bool>* flag) : previous_(t_abort) { t_abort = flag; }
+
+AbortScope::~AbortScope() { t_abort = previous_; }
+
+std::int64_t Deadline::LeftMs() const {
+  if (Clock::Aborted()) return 0;
+  return std::max<std::int64_t>(0, end_ - Clock::MonotonicMs());
+}
+
+void Deadline::ShortenTo(std::int64_t ms) { end_ = std::min(end_, Clock::MonotonicMs() + ms); }
 
 void Clock::SetTimeScale(double scale) {
   if (!(scale > 0)) scale = 1.0;

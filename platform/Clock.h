@@ -3,6 +3,7 @@
 // wall time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -10,8 +11,8 @@ namespace platform {
 
 struct LocalTime {
   int year = 0;
-  int month = 0;   // 1..12
-  int day = 0;     // 1..31
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
   int hour = 0;
   int minute = 0;
   int second = 0;
@@ -29,8 +30,12 @@ class Clock {
   // multiplied by the time scale.
   static std::int64_t MonotonicMs();
 
-  // Sleeps for ms clock milliseconds (ms / scale real milliseconds).
+  // Sleeps for ms clock milliseconds (ms / scale real milliseconds); ends
+  // early when the calling thread's run is aborted (AbortScope).
   static void Sleep(int ms);
+
+  // Whether the calling thread's run has been asked to stop.
+  static bool Aborted();
 
   // Tests: 1 is real time, 50 runs waits fifty times faster.
   static void SetTimeScale(double scale);
@@ -39,6 +44,40 @@ class Clock {
   // Tests: fixes the wall time (it still advances with MonotonicMs);
   // std::nullopt returns to the system clock.
   static void SetFixedTime(std::optional<LocalTime> t);
+};
+
+// Ties the calling thread's waits to an abort flag for the life of the scope:
+// every Clock::Sleep then ends as soon as the flag is set, and every Deadline
+// counts as passed, so a run asked to stop leaves its device exchanges
+// within moments whatever their time budgets. Scopes nest; a scope with a
+// null flag shields a clean-up that must still talk to the device.
+class AbortScope {
+ public:
+  explicit AbortScope(const std::atomic<bool>* flag);
+  ~AbortScope();
+  AbortScope(const AbortScope&) = delete;
+  AbortScope& operator=(const AbortScope&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
+
+// A time budget on the clock: ms clock milliseconds from its start. It has
+// passed once the time is over or the thread's run is aborted.
+class Deadline {
+ public:
+  explicit Deadline(std::int64_t ms) : budget_(ms), end_(Clock::MonotonicMs() + ms) {}
+  bool Passed() const { return Clock::MonotonicMs() >= end_ || Clock::Aborted(); }
+  // Clock milliseconds still left (0 once passed).
+  std::int64_t LeftMs() const;
+  // Starts the whole budget again from now.
+  void Restart() { end_ = Clock::MonotonicMs() + budget_; }
+  // Ends the budget no later than ms from now.
+  void ShortenTo(std::int64_t ms);
+
+ private:
+  std::int64_t budget_;
+  std::int64_t end_;
 };
 
 // Sets a time scale for the life of a scope (tests).

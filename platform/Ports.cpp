@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <system_error>
 
@@ -38,7 +40,7 @@ int LeadingNumber(const std::string& s, size_t pos) {
   int n = -1;
   for (; pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])); ++pos) {
     n = (n < 0 ? 0 : n) * 10 + (s[pos] - '0');
-    if (n > 1000000) return -1;
+    if (n > 999999) return -1;
   }
   return n;
 }
@@ -104,10 +106,65 @@ fs::path ResolveComNumber(int number, const PortRoots& roots) {
   return index < usb.size() ? usb[index] : fs::path();
 }
 
-fs::path ResolvePortName(const std::string& name, const PortRoots& roots) {
-  if (name.rfind("/dev/", 0) == 0) return name;
-  if (!StartsWithNoCase(name, "COM")) return {};
-  return ResolveComNumber(LeadingNumber(name, 3), roots);
+PortName ParsePortName(const std::string& name, const PortRoots& roots) {
+  PortName out;
+  if (name.rfind("/dev/", 0) == 0) {
+    out.portForm = true;
+    out.path = name;
+    std::error_code ec;
+    if (fs::exists(out.path, ec)) {
+      for (const auto& node : ListSerialNodes(roots)) {
+        std::error_code same;
+        if (fs::equivalent(node.path, out.path, same) && !same) {
+          out.comNumber = node.comNumber;
+          break;
+        }
+      }
+    }
+    return out;
+  }
+  std::size_t digits = 0;
+  if (StartsWithNoCase(name, "COM")) {
+    out.portForm = true;
+    digits = 3;
+  } else if (!name.empty() && (name[0] == '\\' || name[0] == '.' || name[0] == '/')) {
+    digits = 1;
+  } else {
+    return out;
+  }
+  out.comNumber = std::max(0, LeadingNumber(name, digits));
+  out.path = ResolveComNumber(out.comNumber, roots);
+  return out;
+}
+
+std::string ErrnoText(int error) {
+  const char* text = ::strerrordesc_np(error);
+  return text != nullptr ? text : "error " + std::to_string(error);
+}
+
+std::string PortNodeProblem(const fs::path& node) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(node, ec);
+  if (!fs::exists(st)) return ErrnoText(ENOENT);
+  if (!fs::is_character_file(st)) return "not a serial port";
+  const int fd = ::open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ErrnoText(errno);
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal ? std::string() : std::string("not a serial port");
+}
+
+std::string PortFailureText(const std::string& portName, const std::string& devicePath,
+                            const std::string& reason) {
+  std::string text = portName;
+  if (!devicePath.empty() && devicePath != portName) text += " (" + devicePath + ")";
+  text += ": " + reason;
+  if (reason == ErrnoText(EACCES) || reason == ErrnoText(EPERM)) {
+    text +=
+        " - dodaj u\xBFytkownika do grupy dialout (sudo usermod -aG dialout $USER) i zaloguj "
+        "si\xEA ponownie";
+  }
+  return text;
 }
 
 std::vector<SerialNode> ListSerialNodes(const PortRoots& roots) {

@@ -27,10 +27,37 @@ inline constexpr int kFirstUsbComNumber = 33;
 // with no device behind it. The path need not exist (opening it then fails).
 std::filesystem::path ResolveComNumber(int number, const PortRoots& roots = {});
 
-// The device path of a port name: "COMn" in any case of the letters (digits
-// after "COM", up to the first non-digit), or a "/dev/..." path as it stands.
-// Empty when the name names no port.
-std::filesystem::path ResolvePortName(const std::string& name, const PortRoots& roots = {});
+// A port name as the program reads it. This is the one reading of port
+// names: the command line, the port list, the device search and the serial
+// port all go through it.
+struct PortName {
+  // The text has the form of a port name: "COM" (any case) at its start, or a
+  // "/dev/" path. ("COMPUTER" has the form but names no port.)
+  bool portForm = false;
+  // The COM number: the digits after "COM", or after a leading '\', '.' or
+  // '/' (so "/7" is 7, "\\.\COM12" is 0); for a "/dev/" path the number under
+  // which the port list knows that device. 0 when there is none.
+  int comNumber = 0;
+  // The device node; empty when the name names no port. It need not exist.
+  std::filesystem::path path;
+};
+PortName ParsePortName(const std::string& name, const PortRoots& roots = {});
+
+// The system's text for an errno value, in English whatever the locale
+// ("Permission denied").
+std::string ErrnoText(int error);
+
+// Why the node of a port cannot serve as a serial port, as one short text
+// ("No such file or directory", "not a serial port", "Permission denied");
+// empty when it opens as a terminal line. Opens the node without waiting for
+// carrier and closes it again.
+std::string PortNodeProblem(const std::filesystem::path& node);
+
+// A failure of a port for the user, in one line (Windows-1250):
+// "COM5 (/dev/ttyUSB0): Permission denied" and, for a refused permission,
+// the hint to join the group that owns serial lines.
+std::string PortFailureText(const std::string& portName, const std::string& devicePath,
+                            const std::string& reason);
 
 // The USB serial device nodes in COM order (COM33 first).
 std::vector<std::filesystem::path> UsbSerialNodes(const PortRoots& roots = {});

@@ -3,18 +3,27 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "device/Fastcom.h"
 #include "platform/Clock.h"
+#include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -24,9 +33,14 @@ namespace {
 // The program as a child process with its stderr read through a pipe.
 class Program {
  public:
+  // inChild runs in the child just before the program starts (its
+  // environment, its user).
+  Program(const std::vector<std::string>& params, const std::string& home,
+          const std::function<void()>& inChild)
+      : Program(params, home, {}, inChild) {}
   // env: further NAME=value settings for the program.
   Program(const std::vector<std::string>& params, const std::string& home,
-          const std::vector<std::string>& env = {}) {
+          const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {}) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -38,6 +52,7 @@ class Program {
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::setenv("ODCZYT_HOME", home.c_str(), 1);
       for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+      if (inChild) inChild();
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(ODCZYT_PROGRAM));
       for (const auto& p : params) argv.push_back(const_cast<char*>(p.c_str()));
@@ -229,6 +244,352 @@ TEST(Process, StartsThroughTheWelcomeWindowWithoutAnUpdateCheck) {
   EXPECT_LT(welcome, skipped);
   EXPECT_LT(skipped, err.find("odczyt.start: main window shown"));
   EXPECT_EQ(err.find("update: fetching"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// The program's clock runs this much faster in the tests that wait for its
+// own time limits.
+constexpr int kProgramTimeScale = 20;
+void FastProgramClock() {
+  const std::string scale = std::to_string(kProgramTimeScale);
+  ::setenv("ODCZYT_TIME_SCALE", scale.c_str(), 1);
+}
+
+// Takes everything and never answers.
+class SilentDevice : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view, sim::Line&) override {}
+};
+
+// Stops reading the line once anything arrives: nothing listens there.
+class DeafDevice : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view, sim::Line& line) override { line.Pause(INT32_MAX); }
+};
+
+struct EndingCase {
+  const char* name;
+  std::function<std::shared_ptr<sim::DeviceModel>()> device;
+  int status;  // 0 only when the archive was brought up to date
+};
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+class UnattendedEnding : public ::testing::TestWithParam<EndingCase> {};
+
+// Whatever answers on the port, an unattended run ends by itself, with a
+// line saying why: a module is archived and the run ends with success; with
+// nothing that answers as a module the archiving run fails, or none starts
+// and the watchdog ends the program once its wait for the run is over (300 s
+// of the program's clock); either way with a status that is not success.
+TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
+  sim::TempWorkDir home;
+  sim::PtyDevice device(GetParam().device(), 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({"COM5", archive.string(), "1"}, home.Path().string(), FastProgramClock);
+  // The wait for the run and the grace, on the program's clock, and the
+  // searches on top.
+  const int limitMs = (300000 + 60000) / kProgramTimeScale + 60000;
+  EXPECT_EQ(p.WaitExit(limitMs), GetParam().status) << p.Stderr();
+  const auto lines = p.OwnLines();
+  ASSERT_FALSE(lines.empty()) << p.Stderr();
+  EXPECT_NE(lines.back().find("koniec pracy"), std::string::npos) << p.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, UnattendedEnding,
+    ::testing::Values(EndingCase{"ModuleAlone",
+                                 [] {
+                                   return std::make_shared<sim::JournalModel>(sim::SampleJournal());
+                                 },
+                                 0},
+                      EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
+                      EndingCase{"SilentDevice", [] { return std::make_shared<SilentDevice>(); }, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// SIGTERM ends a run within 5 s while it searches: a silent device (every
+// probe waits for an answer that never comes) and a printer being asked
+// through its journal pass-through for a module that is not there. The
+// printer is left in normal mode.
+TEST(Process, SigtermDuringASearchEndsTheRunWithinFiveSeconds) {
+  for (bool printer : {false, true}) {
+    SCOPED_TRACE(printer ? "printer" : "silent device");
+    sim::TempWorkDir home;
+    auto model = std::make_shared<sim::PrinterModel>();
+    std::shared_ptr<sim::DeviceModel> device = model;
+    if (!printer) device = std::make_shared<SilentDevice>();
+    sim::PtyDevice pty(device, 5);
+    const std::filesystem::path archive = home.Path() / "archiwum";
+    std::filesystem::create_directories(archive);
+    Program p({"COM5", archive.string()}, home.Path().string());
+    if (printer) {
+      const std::int64_t end = platform::Clock::MonotonicMs() + 120000;
+      while (!model->InPassThrough() && platform::Clock::MonotonicMs() < end)
+        platform::Clock::Sleep(10);
+      ASSERT_TRUE(model->InPassThrough()) << p.Stderr();
+    } else {
+      ASSERT_TRUE(pty.WaitReceived(2, 60000));
+      platform::Clock::Sleep(500);
+    }
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.WaitExit(5000), 128 + SIGTERM) << p.Stderr();
+    if (printer) {
+      EXPECT_FALSE(model->InPassThrough());
+    }
+  }
+}
+
+// A port that cannot be a serial line, or may not be opened, ends the
+// program at once, saying why.
+TEST(Process, APortThatCannotServeEndsAtOnceWithItsReason) {
+  sim::TempWorkDir home;
+  const std::filesystem::path ports = home.Path() / "ports";
+  std::filesystem::create_directories(ports);
+  std::ofstream(home.Path() / "plain.txt") << "x";
+  struct Case {
+    const char* what;
+    std::filesystem::path target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"regular file", home.Path() / "plain.txt", "not a serial port"},
+      {"null device", "/dev/null", "not a serial port"},
+      {"dangling link", home.Path() / "nothing", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(ports / "com5");
+    std::filesystem::create_symlink(c.target, ports / "com5");
+    Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string());
+    EXPECT_EQ(p.WaitExit(10000), 2);
+    const auto lines = p.OwnLines();
+    ASSERT_EQ(lines.size(), 1u) << p.Stderr();
+    EXPECT_NE(lines[0].find("COM5"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+  }
+}
+
+// A port the user may not open: the reason and what to do about it.
+TEST(Process, APortWithoutPermissionSaysSo) {
+  sim::TempWorkDir home;
+  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  std::function<void()> asOtherUser;
+  if (::geteuid() == 0) {
+    // The superuser opens anything: the program runs as nobody, who may
+    // read the work directory but not open the line.
+    std::filesystem::permissions(
+        home.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                         std::filesystem::perms::others_exec);
+    ASSERT_EQ(::chmod((home.Path() / "ports").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0600), 0);
+    asOtherUser = [] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+    };
+  } else {
+    ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0), 0);
+  }
+  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), asOtherUser);
+  EXPECT_EQ(p.WaitExit(10000), 2) << p.Stderr();
+  const auto lines = p.OwnLines();
+  ASSERT_FALSE(lines.empty()) << p.Stderr();
+  EXPECT_NE(lines.back().find("Permission denied"), std::string::npos) << p.Stderr();
+  EXPECT_NE(lines.back().find("dialout"), std::string::npos) << p.Stderr();
+}
+
+// A port another program holds: the search says that it is busy.
+TEST(Process, ABusyPortIsReportedAsBusy) {
+  sim::TempWorkDir home;
+  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  FastCom holder;
+  ASSERT_TRUE(holder.Open("COM5"));
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({"COM5", archive.string()}, home.Path().string());
+  EXPECT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Stderr();
+  bool inResult = false;
+  for (const auto& l : p.OwnLines()) {
+    if (l.find("wynik wyszukiwania") != std::string::npos &&
+        l.find("Device or resource busy") != std::string::npos) {
+      inResult = true;
+    }
+  }
+  EXPECT_TRUE(inResult) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+}
+
+}  // namespace
+
+// ---- Unattended archiving runs, end to end ------------------------------------------
+
+namespace {
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::filesystem::path ArchiveFile(const std::filesystem::path& dir, const sim::JournalConfig& c,
+                                  const sim::JournalFile& f) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, c.uniqueNumber.c_str(),
+                f.date.c_str());
+  return dir / name;
+}
+
+// Every name in the archive is a whole archive file equal to the module's
+// block: nothing half-written, no temporary name left. Returns how many.
+int ExpectOnlySoundFiles(const std::filesystem::path& dir, const sim::JournalConfig& c,
+                         const sim::JournalModel& module) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name == "log") continue;
+    bool known = false;
+    for (const auto& f : c.files) {
+      if (ArchiveFile(dir, c, f) != e.path()) continue;
+      known = true;
+      EXPECT_EQ(FileBytes(e.path()), module.BlockReply(f.number)) << name;
+    }
+    EXPECT_TRUE(known) << "stray file " << name;
+    files += known;
+  }
+  return files;
+}
+
+struct ArchivingSetup {
+  explicit ArchivingSetup(bool throughPrinter, int days = 12) {
+    fixtures::JournalOptions o;
+    o.days = days;
+    o.closing = true;
+    config = fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+    config.jobAnswer = [this](const sim::JobCommand& c) -> std::optional<std::string> {
+      if (c.letter == 'F' && c.fields.size() == 1) blocksAsked.fetch_add(1);
+      return std::nullopt;
+    };
+    module = std::make_shared<sim::JournalModel>(config);
+    std::shared_ptr<sim::DeviceModel> top = module;
+    if (throughPrinter) top = std::make_shared<sim::PrinterModel>(module);
+    device = std::make_unique<sim::PtyDevice>(top, 5);
+    std::filesystem::create_directories(archive);
+  }
+  bool WaitForBlocks(int n, int ms) const {
+    const std::int64_t end = platform::Clock::MonotonicMs() + ms;
+    while (blocksAsked.load() < n) {
+      if (platform::Clock::MonotonicMs() > end) return false;
+      platform::Clock::Sleep(5);
+    }
+    return true;
+  }
+
+  sim::TempWorkDir home;
+  std::filesystem::path archive = home.Path() / "archiwum";
+  sim::JournalConfig config;
+  std::atomic<int> blocksAsked{0};
+  std::shared_ptr<sim::JournalModel> module;
+  std::unique_ptr<sim::PtyDevice> device;
+};
+
+class ArchivingProcess : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ArchivingProcess, FillsTheArchiveAndExitsZero) {
+  ArchivingSetup s(GetParam());
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  EXPECT_EQ(p.WaitExit(240000), 0) << p.Stderr();
+  EXPECT_EQ(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
+            static_cast<int>(s.config.files.size()));
+
+  const std::string log = FileBytes(s.archive / "log" / "log.txt");
+  std::vector<std::string> order = {"> Rozpocz\xEA" "cie odczytu z <"};
+  if (GetParam()) order.push_back("> Logowanie do Kopii poprzez port <");
+  for (const char* line : {"> Odczyt katalogu w Kopii Elektronicznej.\r\n",
+                           "> Katalog jest pusty.\r\n",
+                           "> Weryfikacja plik\xF3w na dysku i odczyt brakuj\xB9" "cych.\r\n",
+                           "> Zapisano plik: Z0000.", "> Zapisano plik: Z0001.",
+                           "> Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.\r\n"})
+    order.push_back(line);
+  std::size_t at = 0;
+  for (const auto& piece : order) {
+    const auto found = log.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\n" << log;
+    at = found + piece.size();
+  }
+  EXPECT_EQ(log.size(), at) << "the end line is the last";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ArchivingProcess, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "ThroughThePrinter" : "Directly");
+                         });
+
+TEST(Process, ModuleGoneMidRunEndsNonZeroKeepingWhatWasArchived) {
+  ArchivingSetup s(false);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  ASSERT_TRUE(s.WaitForBlocks(5, 240000)) << p.Stderr();
+  const auto gone = platform::Clock::MonotonicMs();
+  s.device.reset();
+  const int status = p.WaitExit(60000);
+  EXPECT_NE(status, 0) << p.Stderr();
+  EXPECT_NE(status, -1) << p.Stderr();
+  EXPECT_LT(platform::Clock::MonotonicMs() - gone, 20000);
+  EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 3);
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana"), std::string::npos) << p.Stderr();
+}
+
+TEST(Process, SigtermMidRunLeavesNothingHalfWritten) {
+  ArchivingSetup s(false);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  ASSERT_TRUE(s.WaitForBlocks(4, 240000)) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(60000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 3);
+  EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
+            std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An archive directory that cannot be made (a file stands at its path) ends
+// the run at once, saying so on stderr; the status is not success.
+TEST(Process, ArchiveDirectoryThatCannotBeMadeIsReported) {
+  ArchivingSetup s(false, 2);
+  std::filesystem::remove_all(s.archive);
+  std::ofstream(s.archive) << "not a folder";
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  EXPECT_EQ(p.WaitExit(240000), 1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana: Nie mo\xC5\xBCna utworzy\xC4\x87 katalogu archiwum"),
+            std::string::npos)
+      << p.Stderr();
+  EXPECT_EQ(s.blocksAsked.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A run that outlives its time limit (1 minute on the program's fast clock,
+// a few seconds here) is stopped: a status that is not success, the
+// watchdog's line, and every file written so far whole.
+TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
+  ArchivingSetup s(false, 60);
+  s.device->SetLineRate(115200);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), FastProgramClock);
+  const int status = p.WaitExit(120000);
+  EXPECT_NE(status, 0) << p.Stderr();
+  EXPECT_NE(status, -1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("up\xC5\x82yn\xC4\x85\xC5\x82 limit czasu"), std::string::npos) << p.Stderr();
+  const int files = ExpectOnlySoundFiles(s.archive, s.config, *s.module);
+  EXPECT_LT(files, static_cast<int>(s.config.files.size()));
+  EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
+            std::string::npos);
 }
 
 }  // namespace

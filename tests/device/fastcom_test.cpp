@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/Ibuffer.h"
@@ -406,3 +409,94 @@ TEST(FastCom, EnvironmentIsReadInWindows1250) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes everything and answers nothing.
+class Silent : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view, sim::Line&) override {}
+};
+
+}  // namespace
+
+// A document sent by open, write, close reaches the device whole every time:
+// closing waits for the output and drops only unread input.
+TEST(FastCom, WhatWasWrittenBeforeCloseArrives) {
+  sim::TempWorkDir work;
+  sim::PtyDevice dev(std::make_shared<Silent>(), 7);
+  const std::string data = Pattern(3000);
+  std::string expected;
+  for (int round = 0; round < 20; ++round) {
+    FastCom port;
+    ASSERT_TRUE(port.Open("COM7"));
+    iBuffer out = Bytes(data);
+    ASSERT_TRUE(port.Write(out));
+    ASSERT_TRUE(port.Close());
+    expected += data;
+    ASSERT_TRUE(dev.WaitReceived(expected.size(), 5000)) << "round " << round;
+  }
+  EXPECT_TRUE(dev.Received() == expected);
+}
+
+// A device that stops taking data does not hold the close.
+TEST(FastCom, CloseDoesNotWaitForeverOnAStuckLine) {
+  sim::TempWorkDir work;
+  platform::ScopedTimeScale fast(100);
+  sim::PtyDevice dev(std::make_shared<Stall>(), 6);
+  FastCom port;
+  ASSERT_TRUE(port.Open("COM6"));
+  const std::string data = Pattern(64 * 1024);
+  std::uint32_t written = 0;
+  port.WriteRaw(data.data(), static_cast<std::uint32_t>(data.size()), written);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(port.Close());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(FastCom, AFailedOpenKeepsItsReason) {
+  sim::TempWorkDir work;
+  sim::PtyDevice dev(std::make_shared<Echo>(), 4);
+  FastCom holder;
+  ASSERT_TRUE(holder.Open("COM4"));
+  const fs::path ports = work.Path() / "ports";
+  std::ofstream(work.Path() / "plain.txt") << "x";
+  fs::create_symlink(work.Path() / "plain.txt", ports / "com20");
+  fs::create_symlink(work.Path() / "nothing", ports / "com21");
+  fs::create_symlink("/dev/null", ports / "com22");
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"COM4", "Device or resource busy"},
+      {"COM20", "not a serial port"},
+      {"COM21", "No such file or directory"},
+      {"COM22", "not a serial port"},
+      {"COM0", "no such port"},
+  };
+  for (const auto& c : cases) {
+    FastCom port;
+    EXPECT_FALSE(port.Open(c.name)) << c.name;
+    EXPECT_EQ(port.LastError(), c.reason) << c.name;
+  }
+}
+
+// A run asked to stop leaves a long read at once.
+TEST(FastCom, AnAbortedRunEndsItsReadAtOnce) {
+  sim::TempWorkDir work;
+  sim::PtyDevice dev(std::make_shared<Silent>(), 8);
+  FastCom port;
+  ASSERT_TRUE(port.Open("COM8"));
+  std::atomic<bool> abort{false};
+  platform::AbortScope scope(&abort);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    abort = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  iBuffer in;
+  EXPECT_TRUE(port.ReadUntil(in, 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  stopper.join();
+}

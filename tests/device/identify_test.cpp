@@ -15,6 +15,7 @@
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
+#include "tests/support/Recordingwindow.h"
 
 namespace {
 
@@ -48,19 +49,14 @@ class FixedAnswerModel : public sim::DeviceModel {
   std::string answer_;
 };
 
-class FakeWindow : public DeviceSearchWindow {
+// The port row of the main window.
+class FakeWindow : public testsupport::RecordingWindow {
  public:
-  explicit FakeWindow(bool through) : through_(through) {}
-  bool ThroughPrinter() const override { return through_; }
-  void ShowFoundPort(const std::string& comboText, const std::string& portName) override {
-    combo = comboText;
-    actual = portName;
+  explicit FakeWindow(bool through) : RecordingWindow({"ComboCom", "AktualnyCom", "KEviaDr"}) {
+    checked["KEviaDr"] = through;
   }
-  std::string combo;
-  std::string actual;
-
- private:
-  bool through_;
+  std::string& combo = texts["ComboCom"];
+  std::string& actual = texts["AktualnyCom"];
 };
 
 std::unique_ptr<KolvarPortsType> Record(int com, int vendor, const std::string& description) {

@@ -12,6 +12,7 @@
 #include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
+#include "tests/support/Recordingwindow.h"
 
 namespace {
 
@@ -21,23 +22,18 @@ const char* const kPanel[] = {
     "EVatA",        "EVatB",        "EVatC",     "EVatD",         "EVatE",
     "EVatF",        "EVatG",        "ENumerPF",  "ECzasDrukarki", "EDataPierwszegoRD"};
 
-class FakePanel : public DeviceInfoFields {
- public:
-  explicit FakePanel(std::set<std::string> names) : names_(std::move(names)) {}
-  FakePanel() {
-    for (const char* n : kPanel) names_.insert(n);
-  }
-  bool HasField(const std::string& name) const override { return names_.count(name) > 0; }
-  void SetField(const std::string& name, const std::string& text) override {
-    ASSERT_TRUE(HasField(name)) << name;
-    fields[name] = text;
-    ++writes;
-  }
-  std::map<std::string, std::string> fields;
-  int writes = 0;
+std::set<std::string> PanelNames() { return {std::begin(kPanel), std::end(kPanel)}; }
 
- private:
-  std::set<std::string> names_;
+// The panel; a reader must never write a field the window does not have.
+class FakePanel : public testsupport::RecordingWindow {
+ public:
+  explicit FakePanel(std::set<std::string> names = PanelNames())
+      : RecordingWindow(std::move(names)) {}
+  void SetText(const std::string& name, const std::string& text) override {
+    ASSERT_TRUE(HasControl(name)) << name;
+    RecordingWindow::SetText(name, text);
+  }
+  std::map<std::string, std::string>& fields = texts;
 };
 
 const std::string kUndefined = "Nieokre\x9Clony";

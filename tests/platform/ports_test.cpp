@@ -69,7 +69,7 @@ TEST_F(FakePortTree, NamesResolveThroughLinksBuiltinNumbersAndUsbOrder) {
       {"dev/ttyS0", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::ResolvePortName(c.name, roots_), c.expected) << c.name;
+    EXPECT_EQ(platform::ParsePortName(c.name, roots_).path, c.expected) << c.name;
   }
 }
 
@@ -107,9 +107,9 @@ TEST(Ports, DefaultRootsUseTheWorkDirectoryLinks) {
   sim::TempWorkDir work;
   fs::create_directories(work.Path() / "ports");
   fs::create_symlink("/dev/null", work.Path() / "ports" / "com9");
-  EXPECT_EQ(platform::ResolvePortName("COM9"), work.Path() / "ports" / "com9");
+  EXPECT_EQ(platform::ParsePortName("COM9").path, work.Path() / "ports" / "com9");
   fs::remove(work.Path() / "ports" / "com9");
-  EXPECT_EQ(platform::ResolvePortName("COM9"), fs::path("/dev/ttyS8"));
+  EXPECT_EQ(platform::ParsePortName("COM9").path, fs::path("/dev/ttyS8"));
 }
 
 TEST(Ports, NoUartBehindAFileOrAPseudoTerminal) {

@@ -18,11 +18,6 @@ constexpr char kSub = 0x1A;
 constexpr char kEsc = 0x1B;
 constexpr char kEnd = static_cast<char>(0xFF);
 
-// How long the module waits after an 'F' for a CR or a title before it takes
-// the request for a block request (clock milliseconds). The program writes a
-// request in one piece, so the rest, when there is one, comes at once.
-constexpr int kAfterFGraceMs = 40;
-
 // Bytes sent per turn of the harness, so that a CAN is seen between turns.
 constexpr std::size_t kTurnBytes = 4096;
 constexpr std::size_t kPieceLimit = 512;
@@ -356,7 +351,7 @@ void JournalModel::OnIdle(Line& line) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ == State::kAfterF &&
-        platform::Clock::MonotonicMs() - afterFSince_ >= kAfterFGraceMs) {
+        platform::Clock::MonotonicMs() - afterFSince_ >= config_.afterFGraceMs) {
       FinishJob();
     }
   }

@@ -85,6 +85,11 @@ struct JournalConfig {
   // The module stays silent until this many clock milliseconds after a
   // request before it starts answering.
   int answerDelayMs = 0;
+  // How long the module waits after an 'F' for a CR or a title before it
+  // takes the request for a block request (clock milliseconds). The program
+  // writes a request in one piece, so the rest, when there is one, comes at
+  // once.
+  int afterFGraceMs = 40;
 
   // Answers for job commands that have no built-in answer yet (searches,
   // reports); nullopt falls back to the built-in answer (a lone 0x1A).

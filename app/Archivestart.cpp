@@ -1,0 +1,30 @@
+// The archive window's part in an archiving run: the completion callback it
+// sets, and the start of an unattended run once the window shows.
+#include "app/Forms.h"
+#include "app/Inputparam.h"
+#include "app/Programstart.h"
+#include "app/Takro_main.h"
+#include "app/Textedge.h"
+#include "archive/Archdoingclass.h"
+
+namespace {
+
+// Runs on the archiving thread when the run has ended, before `busy` clears,
+// so the watchdog never sees the end before the outcome.
+void ArchivingEnded(PrinterRDORepType* job) {
+  if (UnattendedMode) {
+    const bool succeeded = job->result == ArchDoingClass::kSucceeded;
+    ReportUnattendedResult(succeeded);
+    // A stopped run is reported by whoever stopped it (signal, time limit).
+    if (!succeeded && job->result != ArchDoingClass::kAborted)
+      app::NoteLine("archiwizacja nieudana: " + LastArchivingOutcome().reason);
+  }
+  if (ArchiveDirectoryLoader) ArchiveDirectoryLoader(job);
+}
+
+}  // namespace
+
+void TTakroForm::ArchiveWindowShown() {
+  job_->onFinished = &ArchivingEnded;
+  if (UnattendedMode) Button1Click();
+}

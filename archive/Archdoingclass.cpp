@@ -1,0 +1,513 @@
+#include "archive/Archdoingclass.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "device/Frame.h"
+#include "device/Helpers.h"
+#include "jobs/Jobrecord.h"
+#include "jobs/Saverowclass.h"
+#include "device/Kolvarcopy.h"
+#include "platform/Clock.h"
+#include "platform/WorkDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kDle = 0x10;
+constexpr char kSub = 0x1A;
+
+// The printer's framed command that opens its journal pass-through.
+constexpr std::string_view kPassThroughOn = "&d";
+constexpr int kPassThroughPolls = 60;
+
+// A first answer this short is asked for once more.
+constexpr int kShortReply = 30;
+constexpr int kAttempts = 2;
+constexpr int kPauseBeforeRead = 200;
+
+// Draining ends after this many empty polls in a row, or after the limit
+// (a device that keeps talking must not hold the run forever).
+constexpr int kDrainQuietPolls = 20;
+constexpr int kDrainLimitMs = 5000;
+
+// Texts of the run log (Windows-1250).
+constexpr const char* kStart = "Rozpocz\xEA" "cie odczytu z <";
+constexpr const char* kLogin = "Logowanie do Kopii poprzez port <";
+constexpr const char* kNoLogin = "Nie mo\xBFna nawi\xB9za\xE6 po\xB3\xB9" "czenia z Kopi\xB9.";
+constexpr const char* kReadingDirectory = "Odczyt katalogu w Kopii Elektronicznej.";
+constexpr const char* kNoSerial = " Nie mo\xBFna odczyta\xE6 numeru seryjnego Kopii Elektronicznej.";
+constexpr const char* kNoUnique =
+    " Nie mo\xBFna odczyta\xE6 numeru unikatowego pami\xEA" "ci fiskalnej z Kopii Elektronicznej.";
+constexpr const char* kNoDirectory = " Nie mo\xBFna odczyta\xE6 zestawu plik\xF3w z Kopii Elektronicznej.";
+constexpr const char* kEmptyDirectory = " Odczytano pusty plik Directory z Kopii Elektronicznej.";
+constexpr const char* kDiskListing = "Wczytanie katalogu z dysku: ";
+constexpr const char* kDiskEmpty = "Katalog jest pusty.";
+constexpr const char* kCopyEmpty = "Kopia elektroniczna jest pusta.";
+constexpr const char* kVerifying = "Weryfikacja plik\xF3w na dysku i odczyt brakuj\xB9" "cych.";
+constexpr const char* kReadFailed = " nie uda\xB3o si\xEA zapisa\xE6. B\xB3\xB9" "d komunikacyjny.";
+constexpr const char* kNotSaved = "Nie zapisano: ";
+constexpr const char* kNotSavedTail = ". Powa\xBFny b\xB3\xB9" "d systemowy (Framework).";
+constexpr const char* kSaved = "Zapisano plik: ";
+constexpr const char* kAbortedLine = "Przerwano dzia\xB3" "anie przez u\xBFytkownika.";
+constexpr const char* kEndLine = "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.";
+constexpr const char* kEndWithError = "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie z b\xB3\xEA" "dem: ";
+constexpr const char* kNoPortLine = "Nie mo\xBFna otworzy\xE6 portu <";
+constexpr const char* kNoArchiveDirectory = "Nie mo\xBFna utworzy\xE6 katalogu archiwum: ";
+constexpr const char* kSkippedLine = "Pomini\xEAto nieczytelny wiersz katalogu Kopii: ";
+constexpr const char* kDeviceLost = "Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.";
+constexpr const char* kNoLog = "Nie mo\xBFna zapisa\xE6 dziennika: ";
+constexpr const char* kFilesLeft = "Nie zarchiwizowano plik\xF3w: ";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// "Z*.ej" in any letter case.
+bool MatchesArchivePattern(const std::string& name) {
+  if (name.size() < 4 || (name[0] != 'Z' && name[0] != 'z')) return false;
+  const std::string tail = name.substr(name.size() - 3);
+  return EqualNoCase(tail, ".ej");
+}
+
+// The printer shows its pass-through in the last byte of its answer to DLE:
+// 0x7n with bit 3 set.
+bool ShowsPassThrough(const iBuffer& reply) {
+  if (reply.Length() == 0) return false;
+  const auto last = static_cast<unsigned char>(reply.LastChar());
+  return (last & 0xF0) == 0x70 && (last & 0x08) != 0;
+}
+
+bool ContainsEntryName(const std::string& line) {
+  if (line.find(" Z") != std::string::npos) return true;
+  const auto first = line.find_first_not_of(' ');
+  return first != std::string::npos && line[first] == 'Z';
+}
+
+std::string WithSeparator(std::string directory) {
+  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
+  return directory;
+}
+
+bool CanAppendTo(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (f == nullptr) return false;
+  return std::fclose(f) == 0;
+}
+
+std::mutex g_outcomeMutex;
+ArchRunOutcome g_lastOutcome;
+
+}  // namespace
+
+std::string ArchiveLogPath(const std::string& archiveDirectory) {
+  return NativePath(WithSeparator(archiveDirectory) + "log/log.txt").string();
+}
+
+ArchRunOutcome LastArchivingOutcome() {
+  std::lock_guard lock(g_outcomeMutex);
+  return g_lastOutcome;
+}
+
+void RunArchivingJob(PrinterRDORepType* job) {
+  ArchDoingClass doing;
+  doing.Doing(job);
+}
+
+void ArchDoingClass::Doing(PrinterRDORepType* job) {
+  job->busy = true;
+  job->workerKind = 4;
+  job->widestLine = 0;
+  job->result = 0;
+
+  SaveRowClass sink(job->owner, true);
+  sink.fromMazovia = false;
+  const std::string logFile = ArchiveLogPath(job->archiveDirectory);
+  sink.SetFileName(logFile);
+
+  ArchRunRequest request;
+  request.portName = job->portName;
+  request.speed = job->speed;
+  request.viaPrinter = job->viaPrinter;
+  request.archiveDirectory = job->archiveDirectory;
+  request.abort = &job->abort;
+  request.logFile = logFile;
+  request.onFinished = [this, job] {
+    job->showCollectedLines = false;
+    job->result = result_;
+    {
+      std::lock_guard lock(g_outcomeMutex);
+      g_lastOutcome = {result_, reason_};
+    }
+    if (job->onFinished) job->onFinished(job);
+  };
+  Run(
+      request,
+      [&](const std::string& line) {
+        sink.AddLine(std::string_view(line));
+        ++job->lineCount;
+      },
+      [&](int linesPerStep) { sink.rowsPerStep = linesPerStep; });
+  job->result = result_;
+  job->abort = true;
+  job->busy = false;
+}
+
+bool FileDirNumberLess(const FileDirType& a, const FileDirType& b) { return a.number < b.number; }
+
+int FileDirNumberCompare(const FileDirType* a, const FileDirType* b) {
+  if (FileDirNumberLess(*a, *b)) return -1;
+  return FileDirNumberLess(*b, *a) ? 1 : 0;
+}
+
+void InsertSorted(DynamicPtrArrayClass<FileDirType>& list, FileDirType* record) {
+  list.InsertSorted(record);
+}
+
+ArchDoingClass::ArchDoingClass() : diskFiles_(&FileDirNumberCompare) {}
+
+ArchDoingClass::~ArchDoingClass() {
+  directoryLines_.Clear();
+  diskFiles_.Clear();
+}
+
+void ArchDoingClass::Log(const std::string& text) {
+  if (log_ != nullptr && *log_) (*log_)(text);
+}
+
+// The first failure decides the outcome and its reason.
+void ArchDoingClass::Fail(std::int32_t code, const std::string& reason) {
+  if (result_ < 0) return;
+  result_ = code;
+  reason_ = reason;
+}
+
+bool ArchDoingClass::AbortRequested() const {
+  return request_ != nullptr && request_->abort != nullptr && request_->abort->load();
+}
+
+// Waits, but not past an abort request.
+void ArchDoingClass::Wait(int ms) const {
+  while (ms > 0 && !AbortRequested()) {
+    const int step = std::min(ms, 50);
+    platform::Clock::Sleep(step);
+    ms -= step;
+  }
+}
+
+std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& log,
+                                 const ProgressSetup& progress) {
+  request_ = &request;
+  log_ = &log;
+  result_ = 0;
+  reason_.clear();
+  filesWritten_ = filesRead_ = 0;
+  deviceLost_ = false;
+  aborted_ = false;
+  portName_ = request.portName;
+  data_.Clear();
+  serialNumber_.clear();
+  uniqueNumber_.clear();
+  archiveDirectory_ = request.archiveDirectory;
+  checker_.Reset();
+  ArchiveCheckTolerance = false;
+  directoryLines_.Clear();
+  diskFiles_.Clear();
+
+  // Every wait of the module steps ends as soon as the run is asked to stop.
+  platform::AbortScope stopWaits(request.abort);
+  KolvarCopyClass link(portName_);
+  if (request.speed > 0) {
+    link.Close();
+    link.Port().SetBaudRate(static_cast<std::uint32_t>(request.speed));
+    link.Open();
+  }
+  archiveDirectory_ = WithSeparator(archiveDirectory_);
+
+  Log(std::string(kStart) + portName_ + "> do " + archiveDirectory_);
+
+  if (!CreateDirectoryTree(archiveDirectory_)) {
+    aborted_ = true;
+    const std::string line = kNoArchiveDirectory + archiveDirectory_;
+    Log(line);
+    Fail(kWriteFailed, line);
+  } else if (!request.logFile.empty() && !CanAppendTo(request.logFile)) {
+    aborted_ = true;
+    const std::string line = kNoLog + request.logFile;
+    Log(line);
+    Fail(kWriteFailed, line);
+  }
+  if (!link.Port().IsOpen()) {
+    aborted_ = true;
+    const std::string line = kNoPortLine + portName_ + ">.";
+    Log(line);
+    Fail(kPortNotOpened, line);
+  } else {
+    if (request.viaPrinter && !LogIntoCopy(link)) aborted_ = true;
+    if (!aborted_) ReadStatus(link);
+    if (!aborted_) ReadDirectoryLines(link);
+    if (!aborted_) ListDiskFiles();
+    DirInterpreterClass parser;
+    if (!aborted_) TrimDirectoryLines(parser);
+    if (!aborted_) ArchiveFiles(link, parser, progress);
+  }
+
+  // The end.
+  aborted_ = AbortRequested();
+  if (aborted_) {
+    result_ = kAborted;
+    reason_ = kAbortedLine;
+  } else if (result_ == 0) {
+    result_ = kSucceeded;
+  }
+  if (request.onFinished) request.onFinished();
+  if (aborted_) {
+    Log(kAbortedLine);
+  } else if (result_ == kSucceeded) {
+    Log(kEndLine);
+  } else {
+    Log(kEndWithError + reason_);
+  }
+  // The printer leaves its pass-through even when the run was stopped.
+  platform::AbortScope cleanUp(nullptr);
+  if (request.viaPrinter && link.Port().IsOpen()) {
+    iBuffer leave(kSub);
+    link.Port().Write(leave);
+  }
+  link.Close();
+  log_ = nullptr;
+  request_ = nullptr;
+  return result_;
+}
+
+bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
+  Log(std::string(kLogin) + portName_ + "> drukarki.");
+  iBuffer command;
+  command.Append(std::string_view(frame::Build(kPassThroughOn)));
+  link.Port().WriteRetry(command);
+  Wait(500);
+  for (int poll = 0; poll < kPassThroughPolls && !AbortRequested(); ++poll) {
+    iBuffer dle(kDle);
+    link.Port().Write(dle);
+    Wait(100);
+    iBuffer reply;
+    link.Port().ReadAvailable(reply, 100);
+    if (ShowsPassThrough(reply)) return true;
+    if (link.Port().Hungup()) break;
+    Wait(900);
+  }
+  Log(kNoLogin);
+  Fail(kPortNotOpened, kNoLogin);
+  return false;
+}
+
+void ArchDoingClass::ReadStatus(KolvarCopyClass& link) {
+  Log(kReadingDirectory);
+  const auto& status = link.ReadStatus(data_, true);
+  serialNumber_ = status[1];
+  uniqueNumber_ = status[2];
+  if (serialNumber_.size() < 6) {
+    const std::string line = "<" + portName_ + "> " + serialNumber_ + kNoSerial;
+    Log(line);
+    Fail(kDeviceFailed, line);
+    aborted_ = true;
+  }
+  if (uniqueNumber_.size() < 6) {
+    const std::string line = "<" + portName_ + "> " + uniqueNumber_ + kNoUnique;
+    Log(line);
+    Fail(kDeviceFailed, line);
+    aborted_ = true;
+  }
+}
+
+void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
+  data_.Clear();
+  const bool read = link.ReadDirectory(data_);
+  if (!read || data_.Length() == 0) {
+    const std::string line =
+        "<" + portName_ + "> " + uniqueNumber_ + (read ? kEmptyDirectory : kNoDirectory);
+    Log(line);
+    Fail(kDeviceFailed, line);
+    aborted_ = true;
+    return;
+  }
+  // Lines end at LF; the CR before it goes with it.
+  const std::string_view text = data_.View();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto lf = text.find('\n', start + 1);
+    std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    std::size_t length = end - start;
+    if (lf != std::string_view::npos && length > 1 && text[end - 1] == '\r') --length;
+    directoryLines_.Add(new std::string(text.substr(start, length)));
+    start = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+}
+
+void ArchDoingClass::ListDiskFiles() {
+  std::error_code ec;
+  const fs::path folder = NativePath(archiveDirectory_);
+  bool any = false;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!MatchesArchivePattern(name)) continue;
+    if (!any) Log(kDiskListing + archiveDirectory_);
+    any = true;
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+    if (name.size() < 5 || !std::all_of(name.begin() + 1, name.begin() + 5, IsDigit)) continue;
+    auto* record = new FileDirType;
+    record->number = static_cast<int>(ParseInt64Lenient(std::string_view(name).substr(1, 4)));
+    record->fileName = name;
+    record->size = static_cast<std::int64_t>(it->file_size(fileEc));
+    InsertSorted(diskFiles_, record);
+  }
+  if (diskFiles_.Empty()) Log(kDiskEmpty);
+}
+
+void ArchDoingClass::TrimDirectoryLines(DirInterpreterClass& parser) {
+  while (!directoryLines_.Empty() && directoryLines_.At(0)->find("Z0000") == std::string::npos)
+    RemoveLineAt(directoryLines_, 0);
+  // The capacity lines at the end. Entry lines start with their name, with
+  // or without a blank before it.
+  while (!directoryLines_.Empty() &&
+         !ContainsEntryName(*directoryLines_.At(directoryLines_.Count() - 1))) {
+    parser.ParseSummary(*directoryLines_.At(directoryLines_.Count() - 1));
+    RemoveLineAt(directoryLines_, directoryLines_.Count() - 1);
+  }
+  if (directoryLines_.Empty()) {
+    Log(kCopyEmpty);
+    aborted_ = true;  // nothing to archive: straight to the end
+  }
+}
+
+void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& parser,
+                                  const ProgressSetup& progress) {
+  link.SetParams("", 3, 0);
+  Log(kVerifying);
+  if (progress) progress(std::max(1, directoryLines_.Count() / 2000) + 1);
+
+  std::string left;
+  int leftCount = 0;
+  for (int i = 0; i < directoryLines_.Count(); ++i) {
+    if (AbortRequested()) return;
+    std::string& line = *directoryLines_.At(i);
+    const std::string original = line;
+    parser.ParseEntry(line);
+    if (!parser.valid || !IsModuleFileName(parser.name) || !IsDirectoryDate(parser.date)) {
+      // Never a name made of stale or foreign fields.
+      if (original.find_first_not_of(' ') == std::string::npos) continue;
+      const std::string text = kSkippedLine + original;
+      Log(text);
+      Fail(kDeviceFailed, text);
+      continue;
+    }
+    if (!ArchiveOne(link, parser)) {
+      const std::string name = parser.name + "_" + parser.date + ".ej";
+      if (leftCount++ < 5) left += (left.empty() ? "" : ", ") + name;
+    }
+    if (deviceLost_) {
+      Log(kDeviceLost);
+      Fail(kPortNotOpened, kDeviceLost);
+      return;
+    }
+  }
+  if (leftCount > 0 && result_ >= 0)
+    Fail(kDeviceFailed, kFilesLeft + left + (leftCount > 5 ? ", ..." : "") + " (" +
+                            std::to_string(leftCount) + ")");
+}
+
+const FileDirType* ArchDoingClass::FindOnDisk(const std::string& name) const {
+  for (int i = 0; i < diskFiles_.Count(); ++i) {
+    if (EqualNoCase(diskFiles_.At(i)->fileName, name)) return diskFiles_.At(i);
+  }
+  return nullptr;
+}
+
+// Sound by the block checks, or the plain-text closing printout of a copy,
+// which the checks take only when it is short.
+bool ArchDoingClass::Sound(const iBuffer& block) {
+  return checker_.CheckBuffer(block) || ArchControlClass::IsPlainText(block.View());
+}
+
+bool ArchDoingClass::ReadBlock(KolvarCopyClass& link, int number) {
+  data_.Clear();
+  Wait(kPauseBeforeRead);
+  bool read = link.ReadBlock(data_, number);
+  if (data_.Length() < kShortReply && !link.Port().Hungup() && !AbortRequested()) {
+    Wait(kPauseBeforeRead);
+    data_.Clear();
+    read = link.ReadBlock(data_, number);
+  }
+  if (!read && link.Port().Hungup()) deviceLost_ = true;
+  return read;
+}
+
+void ArchDoingClass::Drain(KolvarCopyClass& link) {
+  iBuffer junk;
+  int quiet = 0;
+  for (int spent = 0; quiet < kDrainQuietPolls && spent < kDrainLimitMs; spent += 10) {
+    if (link.Port().InQueue() > 0) {
+      junk.Clear();
+      link.Port().ReadAvailable(junk, 0);
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+    platform::Clock::Sleep(10);
+  }
+}
+
+bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry) {
+  const std::string name = entry.name + "_" + entry.date + ".ej";
+  const FileDirType* onDisk = FindOnDisk(name);
+  const std::string diskName = onDisk != nullptr ? onDisk->fileName : name;
+  const fs::path path = NativePath(archiveDirectory_ + diskName);
+  bool fileThere = onDisk != nullptr;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (fileThere) {
+      if (entry.fileNumber == 0) return true;  // the opening file is kept as it is
+      checker_.SetRestartValue(entry.firstNumber);
+      checker_.LoadFile(path.string());
+      if (Sound(checker_.Block())) return true;
+    }
+    if (!ReadBlock(link, entry.fileNumber)) {
+      if (AbortRequested()) return false;  // cut short by the stop: nothing written
+      Log("Plik: " + archiveDirectory_ + name + kReadFailed);
+      if (deviceLost_) return false;
+      Drain(link);
+      continue;
+    }
+    ++filesRead_;
+    checker_.SetRestartValue(entry.firstNumber);
+    const bool blockSound = Sound(data_);
+    // An unsound file on disk is replaced only by a sound block; a file that
+    // is missing takes the block as read, to be read again next time.
+    if (blockSound || !fileThere) {
+      std::string why;
+      if (!platform::ReplaceFile(path, data_.View(), &why)) {
+        const std::string line = kNotSaved + name + kNotSavedTail;
+        Log(line);
+        Fail(kWriteFailed, line + " " + why);
+        return false;
+      }
+      ++filesWritten_;
+      fileThere = true;
+      Log(kSaved + name);
+    }
+    if (blockSound) return true;
+    Drain(link);
+  }
+  return false;
+}

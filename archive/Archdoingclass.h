@@ -1,0 +1,138 @@
+// ArchDoingClass: one archiving run. It brings an archive directory up to
+// date with the journal the electronic-copy module holds: every file the
+// module lists that is missing from the directory, or there but unsound, is
+// read from the module and written as one archive file
+// ("Z0007.ABC1234567890_2015-03-12.ej", the module's block as read). The
+// module is reached directly or through a fiscal printer in journal
+// pass-through. Every step is logged as one line; the run never asks.
+//
+// Files on disk are only ever replaced whole: a block is written under a
+// temporary name, flushed and renamed, and an unsound file is replaced only
+// by a sound block. A power cut or a lost cable at any moment leaves every
+// file that was archived before as it was.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "archive/Archcontrolclass.h"
+#include "archive/Dirinterpreterclass.h"
+#include "device/Dynamicptrarray.h"
+#include "device/Filedirtype.h"
+#include "device/Ibuffer.h"
+
+class KolvarCopyClass;
+struct PrinterRDORepType;
+
+// Orders archive records by file number.
+bool FileDirNumberLess(const FileDirType& a, const FileDirType& b);
+// The same as a comparison for DynamicPtrArrayClass (negative, 0, positive).
+int FileDirNumberCompare(const FileDirType* a, const FileDirType* b);
+// Puts the record into the list after every record whose number is smaller
+// or equal, so records of one number keep the order in which they came.
+void InsertSorted(DynamicPtrArrayClass<FileDirType>& list, FileDirType* record);
+
+// The worker that runs one archiving job (a new run object per job).
+void RunArchivingJob(PrinterRDORepType* job);
+
+// The outcome of the last run that ended, and one line saying why it failed
+// (empty after a success).
+struct ArchRunOutcome {
+  std::int32_t result = 0;
+  std::string reason;
+};
+ArchRunOutcome LastArchivingOutcome();
+
+// The run log of an archive directory.
+std::string ArchiveLogPath(const std::string& archiveDirectory);
+
+// What one run takes from its job when it starts.
+struct ArchRunRequest {
+  std::string portName;
+  std::int32_t speed = 0;  // above 0: the port is reopened at this speed
+  bool viaPrinter = false;
+  std::string archiveDirectory;  // UTF-8
+  const std::atomic<bool>* abort = nullptr;
+  // The run log (UTF-8 path); a log that cannot be written fails the run.
+  std::string logFile;
+  // Called on the run's thread when the run has ended, before its last line.
+  std::function<void()> onFinished;
+};
+
+class ArchDoingClass {
+ public:
+  // Outcomes of a run.
+  static constexpr std::int32_t kSucceeded = 1;
+  static constexpr std::int32_t kPortNotOpened = -202;   // no port, no pass-through, device lost
+  static constexpr std::int32_t kDeviceFailed = -204;    // status, Directory or a file not read
+  static constexpr std::int32_t kWriteFailed = -205;     // directory or archive file not written
+  static constexpr std::int32_t kAborted = -512;
+
+  // Receives every logged line (Windows-1250 text).
+  using LineSink = std::function<void(const std::string& line)>;
+  // Moves the progress display: called once with the number of lines per
+  // step before the file loop.
+  using ProgressSetup = std::function<void(int linesPerStep)>;
+
+  ArchDoingClass();
+  ~ArchDoingClass();
+  ArchDoingClass(const ArchDoingClass&) = delete;
+  ArchDoingClass& operator=(const ArchDoingClass&) = delete;
+
+  // One whole run for the job: the run's lines go to the job's owner window
+  // and to the log "log/log.txt" in the archive directory. Sets `busy`,
+  // `workerKind` 4 and `result` 0 at its start; at its end `result` holds
+  // the outcome, `onFinished` has been called (before the last line), and
+  // `abort` is set and `busy` clear.
+  void Doing(PrinterRDORepType* job);
+
+  // One whole run; returns its outcome (also kept in Result()).
+  std::int32_t Run(const ArchRunRequest& request, const LineSink& log,
+                   const ProgressSetup& progress = {});
+
+  std::int32_t Result() const { return result_; }
+  // One line saying why the run did not succeed (UTF-8 path names, Polish
+  // text in Windows-1250 as logged); empty after a success.
+  const std::string& FailureReason() const { return reason_; }
+  int FilesWritten() const { return filesWritten_; }
+  int FilesRead() const { return filesRead_; }
+
+ private:
+  void Log(const std::string& text);
+  void Fail(std::int32_t code, const std::string& reason);
+  bool AbortRequested() const;
+  void Wait(int ms) const;
+  bool LogIntoCopy(KolvarCopyClass& link);
+  void ReadStatus(KolvarCopyClass& link);
+  void ReadDirectoryLines(KolvarCopyClass& link);
+  void ListDiskFiles();
+  void TrimDirectoryLines(DirInterpreterClass& parser);
+  void ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& parser,
+                    const ProgressSetup& progress);
+  // One Directory line: true when a sound file is on disk afterwards.
+  bool ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry);
+  bool ReadBlock(KolvarCopyClass& link, int number);
+  void Drain(KolvarCopyClass& link);
+  const FileDirType* FindOnDisk(const std::string& name) const;
+  bool Sound(const iBuffer& block);
+
+  bool aborted_ = false;
+  iBuffer data_;
+  std::string archiveDirectory_;
+  std::string portName_;
+  std::string serialNumber_;
+  std::string uniqueNumber_;
+  DynamicPtrArrayClass<std::string> directoryLines_;
+  DynamicPtrArrayClass<FileDirType> diskFiles_;
+
+  ArchControlClass checker_;
+  const ArchRunRequest* request_ = nullptr;
+  const LineSink* log_ = nullptr;
+  std::int32_t result_ = 0;
+  std::string reason_;
+  int filesWritten_ = 0;
+  int filesRead_ = 0;
+  bool deviceLost_ = false;
+};

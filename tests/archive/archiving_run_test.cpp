@@ -1,0 +1,406 @@
+// The archiving run against the simulated journal module, directly and
+// through a printer's pass-through: what lands in the archive directory, what
+// the run asks the module for, and the lines it logs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/Archdoingclass.h"
+#include "jobs/Jobrecord.h"
+#include "platform/Clock.h"
+#include "tests/sim/DlzEncoder.h"
+#include "tests/sim/JournalModel.h"
+#include "tests/sim/PrinterModel.h"
+#include "tests/sim/PtyHarness.h"
+#include "tests/support/Tempworkdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCom = 41;
+
+// A small journal whose files pass the block checks: documents numbered on
+// across the files, one daily report per file.
+sim::JournalConfig SoundJournal(int files) {
+  sim::JournalConfig c;
+  int document = 1;
+  for (int i = 0; i < files; ++i) {
+    sim::JournalFile f;
+    f.number = i;
+    char date[32];
+    std::snprintf(date, sizeof date, "2026-%02d-%02d", 1 + i / 28, 1 + i % 28);
+    f.date = date;
+    f.first = i + 1;
+    f.second = 1000 + i;
+    std::string text;
+    for (int d = 0; d < 3 + i % 3; ++d) {
+      char mark[32];
+      std::snprintf(mark, sizeof mark, "\x03%06d\r", document++);
+      text += mark;
+      text += "PARAGON FISKALNY\r  SUMA PLN          " + std::to_string(10 + d) + ",00\r";
+    }
+    text += "RAPORT FISKALNY DOBOWY\r" + f.date + "               Nr " + std::to_string(i + 1) + "\r";
+    f.text = text;
+    c.files.push_back(f);
+  }
+  return c;
+}
+
+std::string ArchiveName(const sim::JournalFile& f, const std::string& unique) {
+  char b[64];
+  std::snprintf(b, sizeof b, "Z%04d.%s_%s.ej", f.number, unique.c_str(), f.date.c_str());
+  return b;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class ArchivingRun : public ::testing::Test {
+ protected:
+  // Starts the module (behind a printer when viaPrinter) with the journal.
+  void Start(sim::JournalConfig config, bool viaPrinter = false) {
+    config_ = config;
+    module_ = std::make_shared<sim::JournalModel>(config_);
+    std::shared_ptr<sim::DeviceModel> top = module_;
+    if (viaPrinter) top = printer_ = std::make_shared<sim::PrinterModel>(module_);
+    device_ = std::make_unique<sim::PtyDevice>(top, kCom);
+    viaPrinter_ = viaPrinter;
+  }
+
+  std::int32_t RunOnce() {
+    lines_.clear();
+    ArchRunRequest r;
+    r.portName = device_ ? device_->PortName() : "COM" + std::to_string(kCom);
+    r.viaPrinter = viaPrinter_;
+    r.archiveDirectory = archive_.string();
+    r.abort = &abort_;
+    r.onFinished = [this] { finishedAt_ = static_cast<int>(lines_.size()); };
+    ArchDoingClass run;
+    const auto result = run.Run(r, [this](const std::string& line) { lines_.push_back(line); });
+    reason_ = run.FailureReason();
+    return result;
+  }
+
+  int BlockRequests(int number) const {
+    int n = 0;
+    for (const auto& r : module_->Requests()) n += r == "block " + std::to_string(number);
+    return n;
+  }
+  int AllBlockRequests() const {
+    int n = 0;
+    for (const auto& r : module_->Requests()) n += r.rfind("block ", 0) == 0;
+    return n;
+  }
+  bool Logged(const std::string& text) const {
+    for (const auto& l : lines_)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  fs::path FileOf(int i) const { return archive_ / ArchiveName(config_.files[static_cast<std::size_t>(i)], config_.uniqueNumber); }
+  void ExpectComplete() const {
+    for (std::size_t i = 0; i < config_.files.size(); ++i) {
+      EXPECT_EQ(ReadAll(FileOf(static_cast<int>(i))), module_->BlockReply(config_.files[i].number))
+          << "file " << i;
+    }
+  }
+  // Only the archive files and the log folder: no temporary or stray name.
+  void ExpectOnlyArchiveFiles() const {
+    for (const auto& e : fs::directory_iterator(archive_)) {
+      const std::string name = e.path().filename().string();
+      if (name == "log") continue;
+      EXPECT_TRUE(name.size() > 3 && name.substr(name.size() - 3) == ".ej") << name;
+      EXPECT_EQ(name.find("_.ej"), std::string::npos) << name;
+    }
+  }
+
+  platform::ScopedTimeScale fast_{10};
+  testsupport::TempWorkDir work_;
+  fs::path archive_ = work_.Path() / "archiwum";
+  sim::JournalConfig config_;
+  std::shared_ptr<sim::JournalModel> module_;
+  std::shared_ptr<sim::PrinterModel> printer_;
+  std::unique_ptr<sim::PtyDevice> device_;
+  bool viaPrinter_ = false;
+  std::atomic<bool> abort_{false};
+  std::vector<std::string> lines_;
+  int finishedAt_ = -1;
+  std::string reason_;
+};
+
+TEST_F(ArchivingRun, EmptyArchiveFillsAndSecondRunReadsNothing) {
+  Start(SoundJournal(6));
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  ExpectComplete();
+  ExpectOnlyArchiveFiles();
+  EXPECT_TRUE(Logged("Katalog jest pusty."));
+  // Every file once (the opening file 0 too, as it was missing).
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(BlockRequests(i), 1) << i;
+  // The completion callback runs before the last line, which says how it ended.
+  EXPECT_EQ(finishedAt_, static_cast<int>(lines_.size()) - 1);
+  EXPECT_EQ(lines_.back(), "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.");
+
+  const int before = AllBlockRequests();
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded);
+  EXPECT_EQ(AllBlockRequests(), before);
+  EXPECT_FALSE(Logged("Zapisano plik"));
+  ExpectComplete();
+}
+
+TEST_F(ArchivingRun, ThroughThePrinter) {
+  Start(SoundJournal(3), true);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_TRUE(Logged("Logowanie do Kopii poprzez port <"));
+  ExpectComplete();
+  // Into the pass-through with its framed command, and out again at the end.
+  const auto commands = printer_->Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "&d"), commands.end());
+  EXPECT_FALSE(printer_->InPassThrough());
+}
+
+TEST_F(ArchivingRun, CorruptFileIsReplacedAndLowerCaseNameIsFound) {
+  Start(SoundJournal(4));
+  fs::create_directories(archive_);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded);
+  // File 2 damaged; file 3 renamed to lower case by a copy from elsewhere.
+  WriteAll(FileOf(2), "garbage\x01\x02");
+  std::string lower = FileOf(3).filename().string();
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  fs::rename(FileOf(3), archive_ / lower);
+  const int before3 = BlockRequests(3);
+
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(ReadAll(FileOf(2)), module_->BlockReply(2));
+  EXPECT_EQ(BlockRequests(3), before3);
+  ExpectOnlyArchiveFiles();
+}
+
+TEST_F(ArchivingRun, ShortFirstReplyIsAskedAgain) {
+  auto config = SoundJournal(3);
+  auto asked = std::make_shared<int>(0);
+  config.jobAnswer = [asked](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "1" && (*asked)++ == 0)
+      return std::string("\x01\xFF", 2);
+    return std::nullopt;
+  };
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(1), 2);
+  ExpectComplete();
+}
+
+TEST_F(ArchivingRun, LostLinkWhileReplacingLeavesTheOldFile) {
+  auto config = SoundJournal(5);
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded);
+  const std::string damaged = "Z-damaged\x01";
+  WriteAll(FileOf(3), damaged);
+
+  // The module goes while it sends block 3: half of it, then the line is gone.
+  auto cut = std::make_shared<std::atomic<bool>>(false);
+  config.jobAnswer = [cut, this](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "3") {
+      cut->store(true);
+      const std::string block = module_->BlockReply(3);
+      return block.substr(0, block.size() / 2);
+    }
+    return std::nullopt;
+  };
+  device_.reset();
+  Start(config);
+  std::thread killer([&] {
+    while (!cut->load()) platform::Clock::Sleep(5);
+    platform::Clock::Sleep(50);
+    device_.reset();
+  });
+  const auto started = platform::Clock::MonotonicMs();
+  const auto result = RunOnce();
+  killer.join();
+  EXPECT_EQ(result, ArchDoingClass::kPortNotOpened) << reason_;
+  EXPECT_LT(platform::Clock::MonotonicMs() - started, 30000);
+  EXPECT_EQ(ReadAll(FileOf(3)), damaged);
+  for (int i : {0, 1, 2, 4}) EXPECT_EQ(ReadAll(FileOf(i)), module_->BlockReply(i)) << i;
+  EXPECT_TRUE(Logged("Utracono po\xB3\xB9" "czenie"));
+  ExpectOnlyArchiveFiles();
+}
+
+TEST_F(ArchivingRun, AbortDuringABlockReadStopsCleanly) {
+  auto config = SoundJournal(6);
+  // The module starts block 2 and then takes its time with the rest.
+  auto abortedAt = std::make_shared<std::atomic<std::int64_t>>(0);
+  config.jobAnswer = [this, abortedAt](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "2") {
+      abortedAt->store(platform::Clock::MonotonicMs());
+      abort_ = true;
+    }
+    return std::nullopt;
+  };
+  config.pieceBytes = 16;
+  config.pauseMs = 400;
+  Start(config);
+  EXPECT_EQ(RunOnce(), ArchDoingClass::kAborted);
+  // The block would take many seconds more.
+  EXPECT_LT(platform::Clock::MonotonicMs() - abortedAt->load(), 3000);
+  EXPECT_FALSE(fs::exists(FileOf(2)));
+  EXPECT_EQ(ReadAll(FileOf(1)), module_->BlockReply(1));
+  EXPECT_EQ(BlockRequests(3), 0);
+  EXPECT_FALSE(fs::exists(FileOf(3)));
+  EXPECT_EQ(lines_.back(), "Przerwano dzia\xB3" "anie przez u\xBFytkownika.");
+  ExpectOnlyArchiveFiles();
+}
+
+TEST_F(ArchivingRun, StatusAndDirectoryFaults) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::JournalConfig&)> change;
+    std::string line;
+    std::int32_t result;
+  };
+  const std::vector<Case> cases = {
+      {"a 5-character serial number",
+       [](sim::JournalConfig& c) { c.serialNumber = "EJ001"; },
+       "EJ001 Nie mo\xBFna odczyta\xE6 numeru seryjnego", ArchDoingClass::kDeviceFailed},
+      {"an empty copy",
+       [](sim::JournalConfig& c) { c.files.clear(); },
+       "Kopia elektroniczna jest pusta.", ArchDoingClass::kSucceeded},
+      {"a Directory that never comes",
+       [](sim::JournalConfig& c) { c.directoryReply = std::string(); },
+       "Nie mo\xBFna odczyta\xE6 zestawu plik\xF3w", ArchDoingClass::kDeviceFailed},
+  };
+  for (const auto& c : cases) {
+    auto config = SoundJournal(2);
+    c.change(config);
+    device_.reset();
+    Start(config);
+    EXPECT_EQ(RunOnce(), c.result) << c.what;
+    EXPECT_TRUE(Logged(c.line)) << c.what;
+    EXPECT_EQ(AllBlockRequests(), 0) << c.what;
+    if (c.result != ArchDoingClass::kSucceeded) {
+      EXPECT_EQ(reason_.find(c.line) != std::string::npos, true) << c.what;
+      EXPECT_NE(lines_.back().find("z b\xB3\xEA" "dem"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST_F(ArchivingRun, UnparsableLineIsSkippedAndNoStaleEntryIsFetched) {
+  auto config = SoundJournal(3);
+  sim::JournalModel plain(config);
+  std::string listing = plain.DirectoryReply();
+  // A damaged line between files 1 and 2, and one with a name that is no
+  // archive name.
+  const std::string entry2 = sim::JournalModel::EntryLine(config.files[2], config.uniqueNumber);
+  const auto at = listing.find(entry2);
+  ASSERT_NE(at, std::string::npos);
+  listing.insert(at, "Z00#1.???????????? D 2026-01-02 xx                           \r\n"
+                     "Z0009.../../etc/pa  D  2026-01-02      9      9  OK          \r\n");
+  config.directoryReply = listing;
+  Start(config);
+  EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
+  EXPECT_TRUE(Logged("Pomini\xEAto nieczytelny wiersz katalogu Kopii: Z00#1"));
+  EXPECT_TRUE(Logged("Pomini\xEAto nieczytelny wiersz katalogu Kopii: Z0009"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(BlockRequests(i), 1) << i;
+  EXPECT_EQ(BlockRequests(9), 0);
+  ExpectComplete();
+  ExpectOnlyArchiveFiles();
+}
+
+TEST_F(ArchivingRun, SoundClosingFileIsKept) {
+  auto config = SoundJournal(3);
+  sim::JournalFile closing;
+  closing.number = 3;
+  closing.kind = 'C';
+  closing.date = "2026-02-01";
+  closing.first = 3;
+  closing.block = "ZAMKNI\x98" "CIE KOPII ELEKTRONICZNEJ\r\n" + std::string(150, '=') + "\r\n\x1A";
+  config.files.push_back(closing);
+  Start(config);
+  // Taken as it is, first time and every time after.
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(3), 1);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(3), 1);
+}
+
+TEST_F(ArchivingRun, UnsoundBlockReplacesNothingSound) {
+  // The module keeps sending a damaged block 1: it is stored once, as read,
+  // when nothing was there; the run reports the file as not archived.
+  auto config = SoundJournal(3);
+  std::string longLine;  // too long for a printed line, and not compressible
+  for (unsigned v = 7; longLine.size() < 120; v = v * 1103515245u + 12345u)
+    longLine += static_cast<char>('a' + (v >> 16) % 26);
+  config.jobAnswer = [longLine](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "1")
+      return sim::DlzEncode(longLine + "\r");
+    return std::nullopt;
+  };
+  Start(config);
+  EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
+  EXPECT_EQ(BlockRequests(1), 2);
+  EXPECT_TRUE(fs::exists(FileOf(1)));
+  EXPECT_NE(reason_.find(FileOf(1).filename().string()), std::string::npos);
+}
+
+TEST_F(ArchivingRun, ArchiveDirectoryThatCannotBeMade) {
+  Start(SoundJournal(2));
+  WriteAll(archive_, "a file where the folder should be");
+  EXPECT_EQ(RunOnce(), ArchDoingClass::kWriteFailed);
+  EXPECT_NE(reason_.find("archiwum"), std::string::npos);
+  EXPECT_EQ(AllBlockRequests(), 0);
+}
+
+// The whole job: the job record's fields and the log file.
+TEST_F(ArchivingRun, JobWritesItsLogInOrder) {
+  Start(SoundJournal(2));
+  PrinterRDORepType job;
+  job.SetPortName(device_->PortName());
+  job.archiveDirectory = archive_.string();
+  bool busyInCallback = false;
+  job.onFinished = [&](PrinterRDORepType* j) { busyInCallback = j->busy; };
+  job.busy = true;
+  RunArchivingJob(&job);
+  EXPECT_EQ(job.result, ArchDoingClass::kSucceeded);
+  EXPECT_EQ(job.workerKind, 4);
+  EXPECT_TRUE(busyInCallback);
+  EXPECT_FALSE(job.busy);
+  EXPECT_TRUE(job.abort);
+  EXPECT_EQ(LastArchivingOutcome().result, ArchDoingClass::kSucceeded);
+
+  const std::string log = ReadAll(ArchiveLogPath(job.archiveDirectory));
+  const std::vector<std::string> order = {
+      "> Rozpocz\xEA" "cie odczytu z <",
+      "> Odczyt katalogu w Kopii Elektronicznej.\r\n",
+      "> Katalog jest pusty.\r\n",
+      "> Weryfikacja plik\xF3w na dysku i odczyt brakuj\xB9" "cych.\r\n",
+      "> Zapisano plik: Z0000.",
+      "> Zapisano plik: Z0001.",
+      "> Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.\r\n",
+  };
+  std::size_t at = 0;
+  for (const auto& piece : order) {
+    const auto found = log.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece;
+    at = found + piece.size();
+  }
+  EXPECT_EQ(log.substr(4, 1), ".");  // "YYYY.MM.DD hh:mm:ss.mmm> "
+}
+
+}  // namespace
