@@ -13,7 +13,7 @@
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
-#include "platform/Safefile.h"
+#include "platform/WorkDir.h"
 #include "platform/UiBridge.h"
 
 namespace fs = std::filesystem;
@@ -123,12 +123,15 @@ void Engine::Run(bool clearList) {
   job_->widestLine = 0;
   job_->result = 0;
 
-  platform::SafeFile output;
+  // The output file is made (empty) now and replaced whole by the output at
+  // the end.
+  std::string output;
+  std::string path;
   if (job_->toFile) {
-    const std::string path = JobOutputFile(*job_);
+    path = JobOutputFile(*job_);
     const std::string folder = fs::path(path).parent_path().string();
     if (!folder.empty()) CreateDirectoryTree(std::string_view(folder));
-    if (!output.Create(path)) {
+    if (!platform::ReplaceFile(path, "")) {
       job_->result = kResultNoOutputFile;
       return;
     }
@@ -148,7 +151,7 @@ void Engine::Run(bool clearList) {
     job_->charCount = 0;
     Dispatch(reader);
   }
-  if (output.IsOpen() && !output.Commit()) job_->result = kResultNoOutputFile;
+  if (!path.empty() && !platform::ReplaceFile(path, output)) job_->result = kResultNoOutputFile;
 }
 
 void Engine::Dispatch(BufferStreamClass& reader) {

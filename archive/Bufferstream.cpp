@@ -7,7 +7,6 @@
 #include "device/Dlz_decomp.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
-#include "platform/Safefile.h"
 
 namespace {
 
@@ -158,8 +157,8 @@ void BufferStreamClass::Emit(std::string& line, int& total) {
     }
   }
   if (outputFile != nullptr) {
-    line += "\r\n";
-    outputFile->Write(line);
+    outputFile->append(line);
+    outputFile->append("\r\n");
   }
   line.clear();
 }

@@ -25,10 +25,6 @@ class CharBufClass;
 class SaveRowClass;
 struct PrinterRDORepType;
 
-namespace platform {
-class SafeFile;
-}
-
 // The flag bit of an archive record that holds the copy's closing printout
 // (set by the closing-data load). Walks over the archive pass such records by.
 inline constexpr int kClosingRecordFlag = 1;
@@ -67,7 +63,8 @@ class BufferStreamClass {
 
   // Sinks, set by the owner (none owned).
   CharBufClass* lineTable = nullptr;
-  platform::SafeFile* outputFile = nullptr;
+  // The output file's bytes, collected for one whole write at the end.
+  std::string* outputFile = nullptr;
   SaveRowClass* rowSink = nullptr;
   // Told about every file of a walk that is missing or unreadable (Windows-1250
   // line); by default the line goes to the row sink.

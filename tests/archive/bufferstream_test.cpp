@@ -13,7 +13,6 @@
 #include "archive/Bufferstream.h"
 #include "device/Charbuf.h"
 #include "jobs/Jobrecord.h"
-#include "platform/Safefile.h"
 #include "tests/archive/Generatedarchive.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/support/Tempworkdir.h"
@@ -55,20 +54,12 @@ class SmallArchive : public ::testing::Test {
   // Renders every document of every file; the lines of the output file.
   std::vector<std::string> Render(const std::vector<std::string>& texts) {
     Write(texts);
-    const std::string path = (work_.Path() / "out.txt").string();
-    {
-      platform::SafeFile out;
-      EXPECT_TRUE(out.Create(path));
-      BufferStreamClass reader(work_.Path().string() + "/", &job_, &records_);
-      reader.outputFile = &out;
-      reader.lineTable = &table_;
-      reader.RenderRange(0, records_.Count() - 1);
-      EXPECT_TRUE(out.Commit());
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return Lines(s.str());
+    std::string out;
+    BufferStreamClass reader(work_.Path().string() + "/", &job_, &records_);
+    reader.outputFile = &out;
+    reader.lineTable = &table_;
+    reader.RenderRange(0, records_.Count() - 1);
+    return Lines(out);
   }
 
   int Find(const std::string& text, std::string_view pattern, const char* type, int vat,
