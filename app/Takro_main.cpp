@@ -18,8 +18,9 @@
 
 #include "app/Fiscalmark.h"
 #include "app/Forms.h"
-#include "archive/Archdoingclass.h"
 #include "app/Listrows.h"
+#include "archive/Archdoingclass.h"
+#include "archive/Archivereport.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Resultlist.h"
@@ -85,6 +86,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.operation = -1;
   job.viaPrinter = false;
   Workers().archiving = &RunArchivingJob;
+  Workers().archiveReport = &RunArchiveJobThreaded;
 
   windowFontSize_ = font().pointSize();
   ListBox->clear();
