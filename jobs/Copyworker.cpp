@@ -6,6 +6,7 @@
 #include "device/Charbuf.h"
 #include "device/Helpers.h"
 #include "device/Polish.h"
+#include "jobs/Copyreports.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
@@ -429,6 +430,8 @@ void CopyWorker(PrinterRDORepType* job) {
   // Every job asks for the same coding; the record keeps what was sent.
   job->commandPrefixA = 0;
   job->commandPrefixB = 3;
+
+  if (RunCopyToolOperation(run)) return;
 
   CopyRequestType request;
   const bool known = BuildCopyRequest(*job, request);
