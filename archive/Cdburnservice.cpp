@@ -217,6 +217,9 @@ int CD_BurnService::WriteImage() {
 }
 
 int CD_BurnService::Burn() {
+  // A write that failed is tried again as a write (not as a new sequence
+  // that would then find the service ready but not in state 4).
+  if (state_ == 5) state_ = 4;
   if (state_ != 4 && Step() != 1) return lastResult_;
   if (state_ == 4) {
     state_ = 5;
