@@ -30,6 +30,9 @@ class TKopiaElektronicznaForm : public QWidget {
   PrinterRDORepType* job = nullptr;
   std::function<int()> printerSpeed;
   std::function<void()> clearDeviceFields;
+  // The main window's device search runs: the show waits for its end (the
+  // search sets the port the module answered on).
+  std::function<bool()> deviceSearchRunning;
 
   // Published handlers.
   void FormShow();
@@ -66,6 +69,7 @@ class TKopiaElektronicznaForm : public QWidget {
   bool rangeKey_ = false;
   bool running_ = false;
   std::atomic<bool> abort_{false};
+  std::atomic<bool> holdsBusy_{false};
   std::thread thread_;
 };
 
