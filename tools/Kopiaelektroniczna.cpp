@@ -99,9 +99,12 @@ void TKopiaElektronicznaForm::FormShow() {
   rangeKey_ = false;
   if (running_ || job == nullptr) return;
   if (deviceSearchRunning && deviceSearchRunning()) {
+    pending_ = true;
     QPointer<TKopiaElektronicznaForm> self(this);
     QTimer::singleShot(50, this, [self] {
-      if (self && self->isVisible()) self->FormShow();
+      if (!self) return;
+      self->pending_ = false;
+      if (self->isVisible()) self->FormShow();
     });
     return;
   }

@@ -45,7 +45,7 @@ class TKopiaElektronicznaForm : public QWidget {
   void SelectLine();
 
   // A show is running (its thread has not handed back yet).
-  bool ShowRunning() const { return running_; }
+  bool ShowRunning() const { return running_ || pending_; }
   // Ends a running show and waits for it.
   void EndShow();
 
@@ -68,6 +68,8 @@ class TKopiaElektronicznaForm : public QWidget {
   DirInterpreter parser_;
   bool rangeKey_ = false;
   bool running_ = false;
+  // The show waits for the device search to end.
+  bool pending_ = false;
   std::atomic<bool> abort_{false};
   std::atomic<bool> holdsBusy_{false};
   std::thread thread_;
