@@ -289,13 +289,11 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, UnattendedEnding,
-    ::testing::Values(EndingCase{"ModuleAlone",
-                                 [] {
-                                   return std::make_shared<sim::JournalModel>(sim::SampleJournal());
-                                 },
-                                 0},
-                      EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
-                      EndingCase{"SilentDevice", [] { return std::make_shared<sim::SilentModel>(); }, 1}),
+    ::testing::Values(
+        EndingCase{"ModuleAlone",
+                   [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 0},
+        EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
+        EndingCase{"SilentDevice", [] { return std::make_shared<sim::SilentModel>(); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // SIGTERM ends a run within 5 s while it searches: a silent device (every
