@@ -95,8 +95,7 @@ int CountWord(const std::string& path, CountProgress* progress, std::string_view
   CountPass pass(path, progress);
   int count = 0;
   while (pass.NextTurn()) {
-    if (pass.Next() == static_cast<unsigned char>(word[0]) && pass.Follows(word.substr(1)))
-      ++count;
+    if (pass.Next() == static_cast<unsigned char>(word[0]) && pass.Follows(word.substr(1))) ++count;
   }
   pass.End(resetPassBar);
   return count;
@@ -115,8 +114,7 @@ bool InvoiceTitleFollows(CountPass& pass) {
 
 }  // namespace
 
-int ConvertCodePage_SK::CountCopyDocuments(const std::string& path,
-                                           CountProgress* progress) const {
+int ConvertCodePage_SK::CountCopyDocuments(const std::string& path, CountProgress* progress) const {
   return CountBytes(path, progress, [](int c) { return c == kFormFeed; });
 }
 
@@ -128,8 +126,7 @@ int ConvertCodePage_SK::CountReceipts(const std::string& path, CountProgress* pr
   return CountWord(path, progress, "PARAGON FISKALNY", false);
 }
 
-int ConvertCodePage_SK::CountFiscalReports(const std::string& path,
-                                           CountProgress* progress) const {
+int ConvertCodePage_SK::CountFiscalReports(const std::string& path, CountProgress* progress) const {
   return CountWord(path, progress, kFiscalReport, true);
 }
 
@@ -143,8 +140,7 @@ int ConvertCodePage_SK::CountInvoices(const std::string& path, CountProgress* pr
   return count;
 }
 
-int ConvertCodePage_SK::CountInvoiceLines(const std::string& path,
-                                          CountProgress* progress) const {
+int ConvertCodePage_SK::CountInvoiceLines(const std::string& path, CountProgress* progress) const {
   CountPass pass(path, progress);
   int count = 0;
   while (pass.NextTurn()) {
@@ -171,12 +167,11 @@ PaperCounts CountPaper(const std::string& path, CountProgress* progress) {
 
 double PaperLengthKm(const PaperCounts& c, const PaperParameters& p) {
   const long double doubleExtra = static_cast<long double>(p.doubleRowHeight) - p.rowHeight;
-  const long double mm =
-      static_cast<long double>(c.lines + c.invoiceLines) * p.rowHeight +
-      static_cast<long double>(c.documents + c.invoices) * p.documentGap +
-      static_cast<long double>(c.receipts) * doubleExtra +
-      2.0L * static_cast<long double>(c.invoices) * doubleExtra +
-      static_cast<long double>(c.fiscalReports) * p.paperFeed;
+  const long double mm = static_cast<long double>(c.lines + c.invoiceLines) * p.rowHeight +
+                         static_cast<long double>(c.documents + c.invoices) * p.documentGap +
+                         static_cast<long double>(c.receipts) * doubleExtra +
+                         2.0L * static_cast<long double>(c.invoices) * doubleExtra +
+                         static_cast<long double>(c.fiscalReports) * p.paperFeed;
   return static_cast<double>(mm * 0.000001L + 0.001L * p.additional);
 }
 

@@ -3,8 +3,8 @@
 // read on a job thread while the window stays responsive.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
@@ -95,10 +95,13 @@ TEST_F(CopyJobsTest, ATitleSearchShowsTheDocumentsWithPolishLettersAndSavesTheAn
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(w->Job().result, 1);
   const std::string saved = testsupport::ReadFile(file);
-  EXPECT_NE(saved.find("ZEROWANIE PAMI\xCA" "CI RAM"), std::string::npos);
+  EXPECT_NE(saved.find("ZEROWANIE PAMI\xCA"
+                       "CI RAM"),
+            std::string::npos);
   EXPECT_EQ(saved.back(), '\x1A');
   EXPECT_EQ(w->ListBox->count(), 0);
-  EXPECT_NE(w->Job().outputPath.find("Tytu\xC5\x82_ZEROWANIE PAMI\xC4\x98" "CI.txt"),
+  EXPECT_NE(w->Job().outputPath.find("Tytu\xC5\x82_ZEROWANIE PAMI\xC4\x98"
+                                     "CI.txt"),
             std::string::npos);
 }
 
@@ -130,7 +133,8 @@ TEST_F(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
   const std::string when = record.substr(23, 17);  // "YYYY-MM-DD, hh:mm"
   const std::string signature = record.substr(40);
   ASSERT_EQ(result.lines.size(), 2u);
-  EXPECT_EQ(result.lines[0], record.substr(0, 23) + when.substr(2, 8) + " " + when.substr(12) + " ");
+  EXPECT_EQ(result.lines[0],
+            record.substr(0, 23) + when.substr(2, 8) + " " + when.substr(12) + " ");
   EXPECT_EQ(result.lines[1], signature);
   SpinUntil([] { return false; }, 30);
   EXPECT_EQ(w->ListBox->texts().filter(QString::fromUtf8("ZAMKNIĘCIA")).size(), 1);

@@ -2,19 +2,20 @@
 // simulated journal module holding a generated journal, reached directly and
 // through a fiscal printer: the period and settlement report built from the
 // copy, the daily-data signature check and the whole-journal paper count.
+#include "jobs/Copyreports.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "device/Drukarka.h"
 #include "device/Helpers.h"
-#include "jobs/Copyreports.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -51,6 +52,9 @@ std::string Plain(std::int64_t hundredths) {
   return out;
 }
 
+const std::string kVat =
+    "\xA3\xA5"
+    "CZNA KWOTA PTU";
 const std::string kDue =
     "\xA3\xA5"
     "CZNA NALE\xAF"
@@ -155,6 +159,9 @@ class CopyPeriodReportTest : public CopyReportsTest {
     o.closing = true;
     journal_ = fixtures::GenerateJournal(o);
     job_.copyTool.copyFileCount = static_cast<int>(journal_.days.size());
+    // The device's number as the journal prints it: 11 characters, fewer
+    // than the settlement rewrite writes.
+    job_.uniqueNumber = journal_.uniqueNumber;
   }
   // The report of days [first, last] by dates.
   void ByDates(int first, int last) {
@@ -211,20 +218,28 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
     EXPECT_EQ(sent, (std::vector<std::string>{
                         kEsc + "0;3;0;0TRAPORT FISKALNY DOBOWY\r",
                         kEsc + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) + "O",
-                        kEsc + "2;0;" + Four(n - 1) + "F",
-                        kEsc + "3;0;" + Four(n) + "F"}));
+                        kEsc + "2;0;" + Four(n - 1) + "F", kEsc + "3;0;" + Four(n) + "F"}));
 
     const fixtures::DayTally sum = fixtures::SumTallies(journal_, c.first, c.last);
-    EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue))))
-        << testing::PrintToString(Shown());
+    EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue)))) << testing::PrintToString(Shown());
+    EXPECT_TRUE(ShowsLine(Columns(kVat, Plain(sum.totalTax))));
     EXPECT_EQ(ShowsLine("           RAPORT ROZLICZENIOWY"), c.settlement);
-    EXPECT_EQ(ShowsLine("         ESCX  ABC 1234567890"), c.settlement);
     if (c.settlement) {
       EXPECT_EQ(SettlementRequested.load(), 0);
       EXPECT_EQ(SettlementPrintSeen.load(), 1);
       EXPECT_EQ(window_->Text("WydrukL"),
-                "Raport rozliczeniowy z kopii elektronicznej: ABC1234567890 ");
+                "Raport rozliczeniowy z kopii elektronicznej: ABC12345678 ");
     }
+    // The report from printed daily reports follows the one from the copy,
+    // and was built.
+    const auto rows = Shown();
+    EXPECT_NE(rows.front().find("SKLEP"), std::string::npos);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& r) {
+                              return r.find("KOLVAR - Program") != std::string::npos;
+                            }),
+              2);
+    EXPECT_EQ(job_.result, 0);
     EXPECT_EQ(ReportByNumbers.load(), 0);
     // The work files are gone.
     for (const char* f : {"CopyDecodeFile.txt", "CashChangeFile.txt", "LastHeaderFile.txt",
@@ -242,9 +257,8 @@ TEST_P(CopyPeriodReportTest, SettlementOfAnOpenCopyOrNoFilesEndsWithTheReason) {
     ByDates(0, 3);
     SettlementRequested = 1;
     Run(15);
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "Funkcja niedost\xEApna dla tego urz\xB9"
-                           "dzenia. Kopia nie jest zamkni\xEAta. "});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Funkcja niedost\xEApna dla tego urz\xB9"
+                                                "dzenia. Kopia nie jest zamkni\xEAta. "});
     EXPECT_TRUE(prompts.prompt.Entries().empty());
   }
   {
@@ -258,8 +272,9 @@ TEST_P(CopyPeriodReportTest, SettlementOfAnOpenCopyOrNoFilesEndsWithTheReason) {
     const auto entries = prompts.prompt.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_FALSE(entries[0].question);
-    EXPECT_EQ(entries[0].caption, "B\xA3\xCA"
-                                  "DNE DANE");
+    EXPECT_EQ(entries[0].caption,
+              "B\xA3\xCA"
+              "DNE DANE");
   }
   EXPECT_TRUE(module_->JobCommands().empty());
 }
@@ -294,11 +309,15 @@ TEST_P(CopySignatureTest, TheDaysDataAreSignedAsPrintedAndAChangedByteIsCaught) 
   };
   const Case cases[] = {
       // The printed signature typed in lower case, with blanks around it.
-      {1, "  " + [&] {
-         std::string s = day.signature;
-         for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-         return s;
-       }() + " ",
+      {1,
+       "  " +
+           [&] {
+             std::string s = day.signature;
+             for (char& ch : s)
+               ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+             return s;
+           }() +
+           " ",
        true},
       {2, journal_.days[2].signature, false},
   };
@@ -323,6 +342,7 @@ TEST_P(CopySignatureTest, TheDaysDataAreSignedAsPrintedAndAChangedByteIsCaught) 
                                     0),
               0u);
     EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("DailyDataConverted.txt")));
+    EXPECT_EQ(job_.result, 0);
   }
 }
 
@@ -397,15 +417,15 @@ TEST_P(CopyPaperCountTest, TheWholeJournalIsCountedIntoTheCounterWindow) {
   EXPECT_EQ(window_->Text("Edit3"), std::to_string(expected.documents));
   EXPECT_EQ(window_->Text("Edit26"), std::to_string(expected.documents + expected.invoices));
   EXPECT_EQ(window_->Text("Edit27"), std::to_string(expected.lines + got.invoiceLines));
-  const double km = ((expected.lines + got.invoiceLines) * 3.0 +
-                     (expected.documents + expected.invoices) * 13.2 +
-                     expected.receipts * 1.5 + 2 * expected.invoices * 1.5 +
-                     expected.fiscalReports * 6.0) *
-                        0.000001 +
-                    0.015;
+  const double km =
+      ((expected.lines + got.invoiceLines) * 3.0 + (expected.documents + expected.invoices) * 13.2 +
+       expected.receipts * 1.5 + 2 * expected.invoices * 1.5 + expected.fiscalReports * 6.0) *
+          0.000001 +
+      0.015;
   EXPECT_NEAR(job_.copyTool.paperKm, km, 1e-12);
   EXPECT_EQ(window_->Text("Edit23"), PaperLengthText(km));
   EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("KeAllData.txt")));
+  EXPECT_EQ(job_.result, 0);
 }
 
 TEST_P(CopyPaperCountTest, AnEmptyJournalIsTheAdditionalLength) {

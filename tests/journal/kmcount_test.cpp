@@ -36,21 +36,34 @@ TEST_F(PaperCountTest, PassesCountByTheirOwnRules) {
   };
   const std::string nul(1, '\0');
   const std::vector<Case> cases = {
-      {"three documents, the last byte a form feed", "\x0C" "a\r\x0C" "b\r\x0C" "c\r\x0C",
+      {"three documents, the last byte a form feed",
+       "\x0C"
+       "a\r\x0C"
+       "b\r\x0C"
+       "c\r\x0C",
        {3, 3, 0, 0, 0, 0}},
-      {"separators are printed lines; the last line end is not examined", "\x0C\x07x\r\x07\r",
+      {"separators are printed lines; the last line end is not examined",
+       "\x0C\x07x\r\x07\r",
        {1, 3, 0, 0, 0, 0}},
       // A line end that is the last byte is not examined, but an invoice
       // runs to the end of the file.
       {"a second P ends the receipt match", "PPARAGON FISKALNY\r", {0, 0, 0, 0, 0, 0}},
       {"a blank before the receipt", " PARAGON FISKALNY\r", {0, 0, 1, 0, 0, 0}},
       {"fiscal reports need the trailing blank",
-       "RAPORT FISKALNY DOBOWY\rRAPORT FISKALNY ZMIAN\rRAPORT DOBOWY\r", {0, 2, 0, 0, 0, 2}},
-      {"an invoice without its mark 0 is none", "\x0C" "FAKTURA\ra\rb\r\x0C", {1, 3, 0, 0, 0, 0}},
+       "RAPORT FISKALNY DOBOWY\rRAPORT FISKALNY ZMIAN\rRAPORT DOBOWY\r",
+       {0, 2, 0, 0, 0, 2}},
+      {"an invoice without its mark 0 is none",
+       "\x0C"
+       "FAKTURA\ra\rb\r\x0C",
+       {1, 3, 0, 0, 0, 0}},
       {"invoice directly after mark 0, lines to the next document",
-       "\x0C" + nul + "FAKTURA\ra\r\x07\x0C" "x\r\r\x0C", {2, 5, 0, 1, 3, 0}},
+       "\x0C" + nul +
+           "FAKTURA\ra\r\x07\x0C"
+           "x\r\r\x0C",
+       {2, 5, 0, 1, 3, 0}},
       {"invoice after its blank run, last in the file",
-       "\x0C\r" + kInvoiceTitle + "\r1\r2\r3\r", {1, 4, 0, 1, 4, 0}},
+       "\x0C\r" + kInvoiceTitle + "\r1\r2\r3\r",
+       {1, 4, 0, 1, 4, 0}},
       {"an empty file", "", {0, 0, 0, 0, 0, 0}},
   };
   const ConvertCodePage_SK tools;
@@ -105,8 +118,10 @@ TEST_F(PaperCountTest, GeneratedJournalCountsWhatTheGeneratorWrote) {
 
 TEST_F(PaperCountTest, NoInvoicesSkipsTheInvoiceLinePass) {
   RecordingProgress progress;
-  const PaperCounts c =
-      journal::CountPaper(Write("KeAllData.txt", "\x0C" "a\r PARAGON FISKALNY\rb\r\x0C"), &progress);
+  const PaperCounts c = journal::CountPaper(Write("KeAllData.txt",
+                                                  "\x0C"
+                                                  "a\r PARAGON FISKALNY\rb\r\x0C"),
+                                            &progress);
   EXPECT_EQ(progress.sizes.size(), 5u);
   EXPECT_EQ(c.invoiceLines, 0);
   EXPECT_EQ(c.receipts, 1);
@@ -122,7 +137,8 @@ TEST(PaperLengthTest, EveryCountCostsItsShareOfPaper) {
   const std::vector<Case> cases = {
       // 1000 lines + 40 invoice lines, 100 documents + 10 invoices, 50
       // receipts, 10 invoices, 5 reports.
-      {{100, 1000, 50, 10, 40, 5}, defaults,
+      {{100, 1000, 50, 10, 40, 5},
+       defaults,
        (1040 * 3 + 110 * 16 + 50 * 3 + 20 * 3 + 5 * 6) * 0.000001 + 15 * 0.001},
       {{}, defaults, 0.015},  // an empty journal: the additional length
       {{0, 0, 0, 0, 0, 0}, {3, 4.5, 13.2, 6, 0}, 0.0},
