@@ -26,5 +26,6 @@ void ArchivingEnded(PrinterRDORepType* job) {
 
 void TTakroForm::ArchiveWindowShown() {
   job_->onFinished = &ArchivingEnded;
-  if (UnattendedMode) Button1Click();
+  // (Not once the program has been asked to end: that request stands.)
+  if (UnattendedMode && !RunAborted()) Button1Click();
 }

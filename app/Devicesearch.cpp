@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <thread>
 
@@ -35,6 +34,7 @@
 #include "device/Identify.h"
 #include "device/Usbclass.h"
 #include "platform/Clock.h"
+#include "platform/Ports.h"
 #include "platform/Prompt.h"
 
 using app::Qs;
@@ -173,10 +173,10 @@ void TTakroForm::ComboComChange() {
   } else if (EComboCom->isVisible()) {
     port = app::Cp(EComboCom->text());
   } else {
+    // A list entry is the port's name and its description.
     port = app::Cp(ComboCom->currentText());
-    std::string upper = port;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper.find("COM") != std::string::npos) port = port.substr(0, port.find(' '));
+    const std::string first = port.substr(0, port.find(' '));
+    if (platform::ParsePortName(first).portForm) port = first;
   }
   const bool archiving = Showing(ArchiwizacjaForm);
   // A running job owns the record and the port.
@@ -343,6 +343,9 @@ int TTakroForm::SearchDevice() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   worker.join();
+  // What the search handed over to the window and has not run yet runs now,
+  // before the window takes the result.
+  QCoreApplication::sendPostedEvents(app::UiDispatcher::Instance());
   QApplication::restoreOverrideCursor();
   if (AktualnyCom->text() == Qs(kSearching)) AktualnyCom->clear();
 

@@ -1,7 +1,7 @@
 // The program's windows: each one a single window reached through its global
-// variable, created at start in a fixed order, the main window first. The
-// windows that later parts of the program fill in are plain stand-ins with
-// their captions until then.
+// variable, created at start in a fixed order, the main window first.
+// Windows that have no controls of their own yet are plain stand-ins that
+// show their captions.
 #pragma once
 
 #include <QWidget>

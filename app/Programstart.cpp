@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
+#include "platform/WorkDir.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ std::atomic<bool> g_lastResortShown{false};
 // The signal that asked the program to end (0: none).
 volatile sig_atomic_t g_signal = 0;
 int g_signalPipe[2] = {-1, -1};
+
+const char* const kWorkDirUnwritable =
+    "Nie mo\xBF"
+    "na zapisywa\xE6 plik\xF3w roboczych, raport\xF3w i dziennik\xF3w w katalogu ";
 
 // How long an interrupted run waits for its job to stop by itself.
 constexpr int kSignalGraceMs = 60000;
@@ -160,13 +165,13 @@ void Pump() {
 
 const char* LayoutName(int mode) {
   switch (mode) {
-    case 1:
+    case kLayoutPrinter:
       return "drukarka fiskalna";
-    case 2:
+    case kLayoutCopy:
       return "Kopia Elektroniczna";
-    case 3:
+    case kLayoutArchive:
       return "archiwum";
-    case 4:
+    case kLayoutCashRegister:
       return "kasa rejestruj\xB9"
              "ca";
     default:
@@ -232,6 +237,17 @@ int RunProgram(int argc, char** argv) {
       const bool through = CommandLineViaPrinter == 1;
       TakroForm->KEviaDr->setChecked(through);
       TakroForm->Job().viaPrinter = through;
+    }
+    // A work directory that takes no files: said once; the program goes on
+    // with what works without it.
+    if (const std::string problem = platform::WorkDirectoryProblem(); !problem.empty()) {
+      const std::string text = std::string(kWorkDirUnwritable) +
+                               platform::WorkDirectory().string() + " (" + problem + ").";
+      if (UnattendedMode) {
+        app::NoteLine(text);
+      } else {
+        platform::Prompt().Message(text, app::text::kMainCaption, platform::MessageKind::Warning);
+      }
     }
     // A signal that came while the windows were built ends the program
     // here: a quit asked before the event loop runs would be lost.

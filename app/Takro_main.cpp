@@ -197,7 +197,8 @@ void TTakroForm::BuildControls() {
   };
   const DeviceRow rows[] = {
       {&ETypDrukarki, ctl::kETypDrukarki, &Label4, "Label4", text::kTypUrz},
-      {&EWersjaSoftu, ctl::kEWersjaSoftu, &WersjaOprogramowania, "WersjaOprogramowania", text::kWersja},
+      {&EWersjaSoftu, ctl::kEWersjaSoftu, &WersjaOprogramowania, "WersjaOprogramowania",
+       text::kWersja},
       {&ECzasDrukarki, ctl::kECzasDrukarki, &Czasdrukarki, "Czasdrukarki", text::kCzas},
       {&ENumerPF, ctl::kENumerPF, &NumerPF, "NumerPF", text::kNumerPF},
       {&EDataPierwszegoRD, ctl::kEDataPierwszegoRD, &DataPierwszegoRD, "DataPierwszegoRD",
@@ -540,16 +541,16 @@ void TTakroForm::FormShow() {
 
   reapplyingLayout_ = true;
   switch (layoutMode_) {
-    case 1:
+    case kLayoutPrinter:
       LayoutPrinterMode();
       break;
-    case 2:
+    case kLayoutCopy:
       LayoutCopyMode();
       break;
-    case 3:
+    case kLayoutArchive:
       LayoutArchiveMode();
       break;
-    case 4:
+    case kLayoutCashRegister:
       LayoutCashRegisterMode();
       break;
     default:
@@ -761,7 +762,7 @@ const QStringList kVatLetters = {"A", "B", "C", "D", "E", "F", "G"};
 }  // namespace
 
 void TTakroForm::LayoutPrinterMode() {
-  LayoutCommon(1);
+  LayoutCommon(kLayoutPrinter);
   CloseIfShowing(ArchiwizacjaForm);
   Postep->setValue(Postep->minimum());
   SetDateFields(BeginDat, EndDat, true, true, kBlue);
@@ -781,7 +782,7 @@ void TTakroForm::LayoutPrinterMode() {
 }
 
 void TTakroForm::LayoutCopyMode() {
-  LayoutCommon(2);
+  LayoutCommon(kLayoutCopy);
   CloseIfShowing(ArchiwizacjaForm);
   Postep->setValue(Postep->minimum());
   const QColor normal = palette().color(QPalette::WindowText);
@@ -816,7 +817,7 @@ void TTakroForm::LayoutCopyMode() {
 }
 
 void TTakroForm::LayoutArchiveMode() {
-  LayoutCommon(3);
+  LayoutCommon(kLayoutArchive);
   CloseIfShowing(KopiaElektronicznaForm);
   Postep->setValue(Postep->minimum());
   const QColor normal = palette().color(QPalette::WindowText);
@@ -847,7 +848,7 @@ void TTakroForm::LayoutArchiveMode() {
 }
 
 void TTakroForm::LayoutCashRegisterMode() {
-  LayoutCommon(4);
+  LayoutCommon(kLayoutCashRegister);
   CloseIfShowing(ArchiwizacjaForm);
   Postep->setValue(Postep->minimum());
   SetDateFields(BeginDat, EndDat, false, false, palette().color(QPalette::WindowText));

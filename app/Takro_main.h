@@ -15,6 +15,7 @@
 #include "app/Operations.h"
 #include "app/Watchdog.h"
 #include "jobs/Jobrecord.h"
+#include "jobs/Kinds.h"
 #include "jobs/Workerslots.h"
 
 class QAction;
@@ -174,6 +175,7 @@ class TTakroForm : public QMainWindow {
   std::function<void()> stageListForCd;
   bool CdStagingPending() const { return cdStagingPending_; }
 
+  // The layout shown (WindowLayout, jobs/Kinds.h).
   int LayoutMode() const { return layoutMode_; }
   int CurrentOperation() const { return currentOperation_; }
   const OperationRecord* MenuTable() const { return menuTable_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "device/Controlbytes.h"
 #include "device/Dlz_decomp.h"
 #include "device/Polish.h"
 
@@ -10,12 +11,14 @@ std::atomic<bool> ArchiveCheckTolerance{true};
 
 namespace {
 
+using ctrl::kCr;
+using ctrl::kLf;
+using ctrl::kSub;
+constexpr unsigned char kEnd = dlz::kEndByte;
+// Print text: 0x07 ends a line with a separator, 0x03 starts a document
+// number.
 constexpr char kBel = 0x07;
-constexpr char kCr = 0x0D;
-constexpr char kLf = 0x0A;
-constexpr char kSub = 0x1A;
 constexpr char kMark = 0x03;
-constexpr unsigned char kEnd = 0xFF;
 
 constexpr int kMaxLine = 50;
 constexpr int kRestartWindow = 200;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "device/Controlbytes.h"
 #include "device/Frame.h"
 #include "device/Helpers.h"
 #include "jobs/Jobrecord.h"
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kDle = 0x10;
-constexpr char kSub = 0x1A;
+using ctrl::kDle;
+using ctrl::kSub;
 
 // The printer's framed command that opens its journal pass-through.
 constexpr std::string_view kPassThroughOn = "&d";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "device/Controlbytes.h"
 #include "device/Frame.h"
 #include "platform/Clock.h"
 
@@ -17,9 +18,10 @@ char DailyReportRates[7][6] = {};
 
 namespace {
 
-constexpr char kDle = 0x10;
-constexpr char kSub = 0x1A;
-constexpr char kEsc = 0x1B;
+using ctrl::kDle;
+using ctrl::kEsc;
+using ctrl::kSub;
+
 constexpr const char* kFrameEnd = "\x1b\\";
 
 // Reply waits of the printer's requests, in milliseconds of silence.

@@ -365,15 +365,31 @@ bool ECRClass::Transact(iBuffer& body) {
     r = ReadRecord();
     if (r == kRecordOtherNumber) continue;
     if (r == kRecordEmpty || r == kRecordUnfinished) {
+      const int before = reception_.Length();
       if (r == kRecordEmpty) {
         // No frame start at all: drop the noise, keeping a lone ESC that may
-        // begin the next frame.
+        // begin the next frame. Noise the read did not stop at an end marker
+        // for came within a reply wait that is over: only what is queued now
+        // is taken, no second wait.
+        const std::string_view noise = View(reception_);
+        const bool waitAgain =
+            noise.empty() || (noise.size() >= 2 && noise.substr(noise.size() - 2) == kFrameEnd);
         const bool keepEsc =
             reception_.Length() > 0 && reception_.Data()[reception_.Length() - 1] == frame::kEsc;
         reception_.Clear();
         if (keepEsc) reception_.AppendChar(frame::kEsc);
+        if (waitAgain) {
+          if (!RefillReception()) break;
+          if (log_ != nullptr) received.append(View(reception_));
+          continue;
+        }
+        const int kept = reception_.Length();
+        port_.ReadAvailable(reception_, 0);
+        if (reception_.Length() == kept) break;
+        if (log_ != nullptr)
+          received.append(View(reception_).substr(static_cast<std::size_t>(kept)));
+        continue;
       }
-      const int before = reception_.Length();
       if (!RefillReception()) break;
       if (log_ != nullptr)
         received.append(View(reception_).substr(static_cast<std::size_t>(before)));
@@ -605,12 +621,11 @@ int ECRClass::GetChar() {
     recordData_.Clear();
     textPosition_ = 0;
     if (!port_.IsOpen()) return -1;
-    for (int wait = replyWait_;;) {
+    for (const platform::Deadline deadline(replyWait_);;) {
       if (stop_ != nullptr && stop_->load()) return -1;
       port_.ReadAvailable(recordData_, 20);
       if (recordData_.Length() > 0) break;
-      wait -= 10;
-      if (wait <= 0) return -1;
+      if (deadline.Passed()) return -1;
       platform::Clock::Sleep(10);
     }
   }

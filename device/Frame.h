@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "device/Controlbytes.h"
+
 namespace frame {
 
-inline constexpr char kEsc = 0x1B;
+using ctrl::kEsc;
 inline constexpr std::string_view kStart = "\x1bP";
 inline constexpr std::string_view kEnd = "\x1b\\";
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "device/Controlbytes.h"
 #include "device/Controlnames.h"
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
@@ -10,6 +11,8 @@
 using platform::Clock;
 
 namespace {
+
+using ctrl::kSub;
 
 using namespace std::string_view_literals;
 
@@ -24,8 +27,6 @@ constexpr std::string_view kPrinterAndModule =
     "\x18\x1bP0#e89\x1b\\ \x1bP0$e8E\x1b\\ \x1bP#v\x1b\\ \x1bS"sv;
 constexpr std::string_view kPassThrough = "&d\x1bP&dBD\x1b\\"sv;
 constexpr std::string_view kStatusAfterPassThrough = "\x1bS"sv;
-
-constexpr char kSub = 0x1A;
 
 bool HasAfterFirst(const iBuffer& reply, const char* text) { return reply.Find(text, 1) >= 0; }
 
@@ -87,21 +88,21 @@ class Probe {
 int ProbeModule(Probe& probe, int typeCode) {
   probe.Write(kModuleStatus);
   probe.Reply().Clear();
-  int budget = typeCode == 3 ? 2000 : 15000;
-  while (budget >= 0) {
+  // Once the answer has begun, at most 2000 ms more for the rest of it.
+  platform::Deadline deadline(typeCode == 3 ? 2000 : 15000);
+  bool whole = false;
+  while (!whole) {
     probe.TakeMore();
     const iBuffer& r = probe.Reply();
-    if (r.Length() < 2) {
-      Clock::Sleep(500);
-      budget -= 500;
-      continue;
+    if (r.Length() >= 2) {
+      deadline.ShortenTo(2000);
+      whole = r.LastChar() == kSub || r.Length() > 120;
+      if (whole) break;
     }
-    if (budget > 2000) budget = 2000;
-    if (r.LastChar() == kSub || r.Length() > 120) break;
-    Clock::Sleep(300);
-    budget -= 300;
+    if (deadline.Passed()) break;
+    Clock::Sleep(r.Length() < 2 ? 500 : 300);
   }
-  const bool answered = budget >= 0 && HasModuleMark(probe.Reply());
+  const bool answered = whole && HasModuleMark(probe.Reply());
   return probe.Close(answered ? kDeviceJournalModule : kIdentifyRecordNoAnswer);
 }
 
@@ -155,16 +156,15 @@ int ProbeGeneral(Probe& probe, int speed, bool otherCode, bool throughPrinter) {
       probe.Write(kStatusAfterPassThrough);
       budget = 15000;
     }
-    while (budget > 0) {
+    // Once ten bytes are in, 500 ms more for the rest.
+    platform::Deadline deadline(budget);
+    while (!deadline.Passed()) {
       probe.TakeMore();
       if (reply.Length() < 10) {
         Clock::Sleep(100);
-        budget -= 100;
-      } else if (budget <= 500) {
-        Clock::Sleep(50);
-        budget -= 50;
       } else {
-        budget = 500;
+        deadline.ShortenTo(500);
+        Clock::Sleep(50);
       }
     }
     probe.Close(0);
@@ -175,7 +175,8 @@ int ProbeGeneral(Probe& probe, int speed, bool otherCode, bool throughPrinter) {
   }
   // 6. A longer answer: a module's status text on its way.
   if (reply.Length() > 8) {
-    for (int waited = 0; waited < 500 && reply.LastChar() != kSub; waited += 50) {
+    const platform::Deadline deadline(500);
+    while (!deadline.Passed() && reply.LastChar() != kSub) {
       Clock::Sleep(50);
       probe.TakeMore();
     }
@@ -198,12 +199,14 @@ int IdentifyDevice(FastCom& port, const char* portName, int speed, const KolvarP
 
   // Settling: a device that never goes quiet is not probed.
   bool quiet = false;
-  for (int budget = 2000; budget >= 0; budget -= 200) {
+  const platform::Deadline settling(2000);
+  for (;;) {
     probe.Take(100);
     if (probe.Reply().Length() == 0) {
       quiet = true;
       break;
     }
+    if (settling.Passed()) break;
     Clock::Sleep(200);
   }
   if (!quiet) return probe.Close(kIdentifyStreaming);

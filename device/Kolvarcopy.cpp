@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "device/Controlbytes.h"
 #include "platform/Clock.h"
 
 using platform::Clock;
 
 namespace {
 
-constexpr char kEnq = 0x05;
-constexpr char kLf = 0x0A;
-constexpr char kCr = 0x0D;
-constexpr char kSub = 0x1A;
-constexpr char kEsc = 0x1B;
+using ctrl::kCr;
+using ctrl::kEnq;
+using ctrl::kEsc;
+using ctrl::kLf;
+using ctrl::kSub;
+
 constexpr char kBlockEnd = static_cast<char>(0xFF);
 
 constexpr int kReadConstant = 20;
@@ -48,7 +50,7 @@ bool KolvarCopyClass::WriteBytes(const std::string& bytes) {
 std::string KolvarCopyClass::Identify() {
   WriteBytes(std::string{kEsc, 'Y'});
   iBuffer reply;
-  for (int left = 2000; left > 0; left -= 50) {
+  for (const platform::Deadline deadline(2000); !deadline.Passed();) {
     Clock::Sleep(50);
     port_.ReadAvailable(reply, 0);
     const char last = reply.LastChar();
@@ -144,12 +146,15 @@ std::string KolvarCopyClass::BlockRequest(int number) const {
 
 bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
   WriteBytes(BlockRequest(number));
-  int wait = Identified() ? 10000 : 15000;
+  // The first byte may take the initial wait; once data flows, 500 ms of
+  // silence end the block.
+  platform::Deadline silence(Identified() ? 10000 : 15000);
   if (!port_.IsOpen()) return false;
   buffer.Clear();
   bool enqSent = false;
+  int lengthAtEnq = 0;
   bool complete = false;
-  while (wait > 0) {
+  while (!silence.Passed()) {
     const int before = buffer.Length();
     if (buffer.FreeSpace() < 100) buffer.Reserve(buffer.Length() * 2 + 100);
     port_.ReadAvailable(buffer, 0);
@@ -159,18 +164,17 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
         complete = true;
         break;
       }
-      wait = 500;
+      silence = platform::Deadline(500);
       continue;
     }
-    // A device that has gone sends nothing more, and a run asked to stop
-    // waits no longer.
-    if (port_.Hungup() || Clock::Aborted()) break;
-    // Up to 20 ms for the next bytes; the wait runs down only while none come.
-    if (port_.WaitReadable(20)) continue;
-    wait -= 20;
-    if (!Identified() && !enqSent && wait < 250) {
+    // A device that has gone sends nothing more: no use waiting for it.
+    if (port_.Hungup()) break;
+    // Up to 20 ms for the next bytes, ending as soon as some come.
+    port_.WaitReadable(20);
+    if (!Identified() && !enqSent && !Clock::Aborted() && silence.LeftMs() < 250) {
       WriteBytes(std::string(1, kEnq));
       enqSent = true;
+      lengthAtEnq = buffer.Length();
     }
   }
   if (complete && enqSent && EndsWithBlockEnd(buffer)) {
@@ -181,8 +185,12 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
       port_.ReadAvailable(buffer, 0);
     }
   }
-  // The answer to the reminder is removed only where it is one: the single
-  // byte after the block's end, never a byte of the block itself.
-  if (enqSent && EndsWithAnswerAfterEnd(buffer)) buffer.Erase(buffer.Length() - 1, 1);
+  // The answer to the reminder is removed where it is one: the single byte
+  // after the block's end, or the last byte that came after the reminder to
+  // a block that never ended; never the end of a complete block.
+  if (enqSent && (EndsWithAnswerAfterEnd(buffer) ||
+                  (!EndsWithBlockEnd(buffer) && buffer.Length() > lengthAtEnq))) {
+    buffer.Erase(buffer.Length() - 1, 1);
+  }
   return complete && EndsWithBlockEnd(buffer);
 }

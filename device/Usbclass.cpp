@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "device/Fastcom.h"
+#include "platform/Ports.h"
 
 namespace fs = std::filesystem;
 
@@ -192,7 +193,7 @@ void KolvarPortsType::ParseHardwareId(const std::string& text) {
 
 void KolvarPortsType::ParseFriendlyName(const std::string& text) {
   const auto at = text.find("(COM");
-  comNumber = at == std::string::npos ? 0 : static_cast<std::int32_t>(LeadingDecimal(text, at + 4));
+  comNumber = at == std::string::npos ? 0 : platform::ParsePortName(text.substr(at + 1)).comNumber;
   portName = at == std::string::npos ? "Port szeregowy niezdefiniowany"
                                      : "com" + std::to_string(comNumber);
   ParseInstanceId(instanceId);

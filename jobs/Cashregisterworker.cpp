@@ -4,6 +4,7 @@
 #include "device/Ecrclass.h"
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -43,7 +44,7 @@ class DriverScope {
 
 void CashRegisterWorker(PrinterRDORepType* job) {
   job->lineCount = 0;
-  job->workerKind = 6;
+  job->workerKind = kWorkerCashRegister;
   job->widestLine = 41;
   job->result = 0;
   DeviceTextStream.Clear();

@@ -46,8 +46,7 @@ struct PrinterRDORepType {
   // Sets `name`, cut to kNameMax characters.
   void SetName(const std::string& text);
 
-  // 1 fiscal printer, 2 electronic copy, 3 archive report engine, 4 archiving
-  // run, 5 file reception, 6 cash register.
+  // Which worker runs the job (WorkerKind, jobs/Kinds.h).
   std::int32_t workerKind = 0;
   // The window whose controls the worker fills ("ListBox", "Postep", the
   // device fields).

@@ -8,6 +8,7 @@
 #include "device/Helpers.h"
 #include "device/Polish.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 #include "jobs/Printoutlines.h"
 #include "jobs/Reportbynumbers.h"
 #include "platform/Clock.h"
@@ -130,7 +131,7 @@ std::vector<std::string> RelabelSettlement(PrinterRDORepType& job) {
 
 void PrinterWorker(PrinterRDORepType* job) {
   job->lineCount = 0;
-  job->workerKind = 1;
+  job->workerKind = kWorkerPrinter;
   job->widestLine = 0;
   job->result = 0;
   job->outputName.clear();

@@ -1,11 +1,12 @@
 #include "jobs/Printoutlines.h"
 
+#include "device/Controlbytes.h"
 #include "device/Polish.h"
 
 namespace {
 constexpr unsigned char kDoubleOn = 0x0E;
 constexpr unsigned char kDoubleOff = 0x14;
-constexpr unsigned char kEsc = 0x1B;
+using ctrl::kEsc;
 constexpr unsigned char kSeparator = 0xC4;
 constexpr unsigned char kSeparatorLine = 0x07;
 constexpr unsigned char kBlankRun = 0x08;

@@ -10,6 +10,7 @@
 #include "device/Helpers.h"
 #include "device/Polish.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 #include "jobs/Printoutlines.h"
 #include "platform/Clock.h"
 
@@ -36,7 +37,7 @@ void SleepUnlessAborted(const PrinterRDORepType& job, int ms) {
 }  // namespace
 
 void ReceiveFileWorker(PrinterRDORepType* job) {
-  job->workerKind = 5;
+  job->workerKind = kWorkerReceiveFile;
   job->widestLine = 0;
   job->result = 0;
   platform::UiWindow* owner = job->owner;

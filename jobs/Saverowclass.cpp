@@ -73,6 +73,13 @@ void SaveRowClass::Show() {
   if (window_ != nullptr && !listName_.empty()) window_->ListAddRow(listName_, row_);
 }
 
+void SaveRowClass::ClearWindow() {
+  if (window_ == nullptr) return;
+  if (!listName_.empty()) window_->ListClear(listName_);
+  if (hasProgress_) window_->ProgressReset(kProgress);
+  rowCounter_ = 0;
+}
+
 void SaveRowClass::Step() {
   if (window_ == nullptr || !hasProgress_) return;
   if (++rowCounter_ > rowsPerStep) {

@@ -51,6 +51,11 @@ class SaveRowClass {
   void SetFileName(std::u16string_view path);
   const std::string& FileName() const { return fileName_; }
 
+  // Steps the progress bar as a row would, without a row.
+  void StepProgress() { Step(); }
+  // Empties the bound list and puts the progress bar at its minimum.
+  void ClearWindow();
+
   // The last converted row.
   const std::u16string& Row() const { return row_; }
   int RowLength() const { return static_cast<int>(row_.size()); }

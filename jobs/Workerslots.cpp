@@ -1,10 +1,11 @@
 #include "jobs/Workerslots.h"
 
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 
 namespace {
 
-template <int Kind>
+template <WorkerKind Kind>
 void StandInWorker(PrinterRDORepType* job) {
   job->workerKind = Kind;
   job->result = kJobFailed;
@@ -13,7 +14,7 @@ void StandInWorker(PrinterRDORepType* job) {
 // The archiving run's own start and end duties, without the run.
 void StandInArchiving(PrinterRDORepType* job) {
   job->busy = true;
-  job->workerKind = 4;
+  job->workerKind = kWorkerArchiving;
   job->result = 0;
   job->showCollectedLines = false;
   if (job->onFinished) job->onFinished(job);
@@ -24,8 +25,12 @@ void StandInArchiving(PrinterRDORepType* job) {
 }  // namespace
 
 WorkerSlots& Workers() {
-  static WorkerSlots slots{&PrinterWorker,    &StandInWorker<2>,  &StandInWorker<3>,
-                           &StandInArchiving, &ReceiveFileWorker, &CashRegisterWorker};
+  static WorkerSlots slots{&PrinterWorker,
+                           &StandInWorker<kWorkerCopy>,
+                           &StandInWorker<kWorkerArchiveReport>,
+                           &StandInArchiving,
+                           &ReceiveFileWorker,
+                           &CashRegisterWorker};
   return slots;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/Controlbytes.h"
 #include "device/Polish.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Journaltext.h"
@@ -14,9 +15,9 @@
 namespace journal {
 namespace {
 
-constexpr char kEsc = 0x1B;
-constexpr char kSo = 0x0E;
-constexpr char kDc4 = 0x14;
+using ctrl::kDc4;
+using ctrl::kEsc;
+using ctrl::kSo;
 
 // Mode mark 2 stands this far before the "SHA1" of the signature line; the
 // signed bytes end 2 before it; the signature digits begin 21 after it.

@@ -12,6 +12,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/Ports.h"
+
 namespace platform {
 namespace {
 
@@ -42,6 +44,20 @@ std::filesystem::path WorkDirectory() {
   }
   EnsureDirectory(dir);
   return dir;
+}
+
+std::string WorkDirectoryProblem() {
+  const std::filesystem::path dir = WorkDirectory();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    return ErrnoText(std::filesystem::exists(dir, ec) ? ENOTDIR : ENOENT);
+  }
+  std::string probe = (dir / ".odczyt-write-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return ErrnoText(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
 }
 
 void SetWorkDirectoryOverride(const std::filesystem::path& dir) {

@@ -11,6 +11,11 @@ namespace platform {
 // $ODCZYT_HOME, else ~/.local/share/odczyt; created (mode 0700) on first use.
 std::filesystem::path WorkDirectory();
 
+// Why files cannot be written in the work directory ("Not a directory",
+// "Read-only file system", ...); empty when a file can be made there. Tries
+// it with a file of its own, removed at once.
+std::string WorkDirectoryProblem();
+
 // Points the work directory elsewhere (tests); an empty path returns to the
 // environment's choice.
 void SetWorkDirectoryOverride(const std::filesystem::path& dir);

@@ -2,6 +2,7 @@
 // linked as COM ports.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -320,6 +321,36 @@ TEST_F(DeviceSearchTest, PortTextRules) {
   EXPECT_EQ(w->Job().portName, "com9");
   EXPECT_EQ(Texts(), std::vector<std::string>{"Nie wolno czyta\xE6 parametr\xF3w drukarki\nprzy "
                                               "otwartym w\xB9tku odczytu."});
+}
+
+}  // namespace
+
+namespace {
+
+// While the search runs, the window shows it (the wait cursor and the port
+// caption), and the last device's values are gone from the start.
+TEST_F(DeviceSearchTest, TheWindowShowsThatASearchRuns) {
+  Start(std::make_shared<sim::SilentModel>());
+  w->ETypDrukarki->setText("KOLVAR QM-7");
+  w->EVat[0]->setText("23.00");
+  bool seen = false;
+  QString caption;
+  QString type = "x";
+  QString vat = "x";
+  QTimer::singleShot(200, [&] {
+    seen = w->DeviceSearchRunning();
+    caption = w->AktualnyCom->text();
+    type = w->ETypDrukarki->text();
+    vat = w->EVat[0]->text();
+    seen = seen && QApplication::overrideCursor() != nullptr &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  });
+  ChooseCom5();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(caption, QString::fromUtf8("Wyszukiwanie urz\u0105dzenia..."));
+  EXPECT_TRUE(type.isEmpty());
+  EXPECT_TRUE(vat.isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

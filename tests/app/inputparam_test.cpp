@@ -176,3 +176,18 @@ TEST(InputParam, ApplySetsOrClearsTheProcessValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-line reason shows a long word's start only.
+TEST(InputParam, AReasonCutsALongWord) {
+  for (const std::string& word :
+       {"COM" + std::string(100000, 'X'), "/dev/" + std::string(100000, 'y')}) {
+    InputParamClass p({word}, "/home/u", [] { return Records{}; });
+    EXPECT_FALSE(p.portFound);
+    EXPECT_LT(p.reason.size(), 200u) << p.reason.substr(0, 200);
+    EXPECT_NE(p.reason.find(word.substr(0, 20)), std::string::npos) << p.reason.substr(0, 200);
+  }
+}
+
+}  // namespace

@@ -33,12 +33,8 @@ namespace {
 // The program as a child process with its stderr read through a pipe.
 class Program {
  public:
-  // inChild runs in the child just before the program starts (its
-  // environment, its user).
-  Program(const std::vector<std::string>& params, const std::string& home,
-          const std::function<void()>& inChild)
-      : Program(params, home, {}, inChild) {}
-  // env: further NAME=value settings for the program.
+  // env: further NAME=value settings for the program; inChild runs in the
+  // child just before the program starts (its user).
   Program(const std::vector<std::string>& params, const std::string& home,
           const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {}) {
     int fds[2];
@@ -233,8 +229,9 @@ TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
 TEST(Process, StartsThroughTheWelcomeWindowWithoutAnUpdateCheck) {
   sim::TempWorkDir home;
   ::unsetenv("ODCZYT_UPDATE_URL");
-  Program p({}, home.Path().string(),
-            {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
+  Program p(
+      {}, home.Path().string(),
+      {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
   ASSERT_TRUE(p.WaitForText("odczyt.start: main window shown", 60000)) << p.Stderr();
   const std::string& err = p.Stderr();
   const std::size_t welcome = err.find("odczyt.start: welcome window shown");
@@ -253,16 +250,7 @@ namespace {
 // The program's clock runs this much faster in the tests that wait for its
 // own time limits.
 constexpr int kProgramTimeScale = 20;
-void FastProgramClock() {
-  const std::string scale = std::to_string(kProgramTimeScale);
-  ::setenv("ODCZYT_TIME_SCALE", scale.c_str(), 1);
-}
-
-// Takes everything and never answers.
-class SilentDevice : public sim::DeviceModel {
- public:
-  void OnReceive(std::string_view, sim::Line&) override {}
-};
+const std::string kFastProgramClock = "ODCZYT_TIME_SCALE=" + std::to_string(kProgramTimeScale);
 
 // Stops reading the line once anything arrives: nothing listens there.
 class DeafDevice : public sim::DeviceModel {
@@ -289,7 +277,7 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   sim::PtyDevice device(GetParam().device(), 5);
   const std::filesystem::path archive = home.Path() / "archiwum";
   std::filesystem::create_directories(archive);
-  Program p({"COM5", archive.string(), "1"}, home.Path().string(), FastProgramClock);
+  Program p({"COM5", archive.string(), "1"}, home.Path().string(), {kFastProgramClock});
   // The wait for the run and the grace, on the program's clock, and the
   // searches on top.
   const int limitMs = (300000 + 60000) / kProgramTimeScale + 60000;
@@ -301,13 +289,11 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, UnattendedEnding,
-    ::testing::Values(EndingCase{"ModuleAlone",
-                                 [] {
-                                   return std::make_shared<sim::JournalModel>(sim::SampleJournal());
-                                 },
-                                 0},
-                      EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
-                      EndingCase{"SilentDevice", [] { return std::make_shared<SilentDevice>(); }, 1}),
+    ::testing::Values(
+        EndingCase{"ModuleAlone",
+                   [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 0},
+        EndingCase{"NothingListening", [] { return std::make_shared<DeafDevice>(); }, 1},
+        EndingCase{"SilentDevice", [] { return std::make_shared<sim::SilentModel>(); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // SIGTERM ends a run within 5 s while it searches: a silent device (every
@@ -320,7 +306,7 @@ TEST(Process, SigtermDuringASearchEndsTheRunWithinFiveSeconds) {
     sim::TempWorkDir home;
     auto model = std::make_shared<sim::PrinterModel>();
     std::shared_ptr<sim::DeviceModel> device = model;
-    if (!printer) device = std::make_shared<SilentDevice>();
+    if (!printer) device = std::make_shared<sim::SilentModel>();
     sim::PtyDevice pty(device, 5);
     const std::filesystem::path archive = home.Path() / "archiwum";
     std::filesystem::create_directories(archive);
@@ -375,7 +361,7 @@ TEST(Process, APortThatCannotServeEndsAtOnceWithItsReason) {
 // A port the user may not open: the reason and what to do about it.
 TEST(Process, APortWithoutPermissionSaysSo) {
   sim::TempWorkDir home;
-  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
   std::function<void()> asOtherUser;
   if (::geteuid() == 0) {
     // The superuser opens anything: the program runs as nobody, who may
@@ -392,7 +378,7 @@ TEST(Process, APortWithoutPermissionSaysSo) {
   } else {
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0), 0);
   }
-  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), asOtherUser);
+  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser);
   EXPECT_EQ(p.WaitExit(10000), 2) << p.Stderr();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Stderr();
@@ -403,7 +389,7 @@ TEST(Process, APortWithoutPermissionSaysSo) {
 // A port another program holds: the search says that it is busy.
 TEST(Process, ABusyPortIsReportedAsBusy) {
   sim::TempWorkDir home;
-  sim::PtyDevice device(std::make_shared<SilentDevice>(), 5);
+  sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
   FastCom holder;
   ASSERT_TRUE(holder.Open("COM5"));
   const std::filesystem::path archive = home.Path() / "archiwum";
@@ -418,6 +404,32 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
     }
   }
   EXPECT_TRUE(inResult) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+}
+
+}  // namespace
+
+namespace {
+
+// A work directory that takes no files is said once, and the run goes on.
+TEST(Process, AWorkDirectoryThatCannotBeWrittenIsSaidOnce) {
+  sim::TempWorkDir scratch;
+  sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
+  const std::filesystem::path notADirectory = scratch.Path() / "plik";
+  std::ofstream(notADirectory) << "x";
+  const std::filesystem::path archive = scratch.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({device.DevicePath(), archive.string()}, notADirectory.string());
+  ASSERT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Stderr();
+  int said = 0;
+  for (const auto& l : p.OwnLines()) {
+    if (l.find(notADirectory.string()) != std::string::npos) {
+      ++said;
+      EXPECT_NE(l.find("Not a directory"), std::string::npos) << l;
+    }
+  }
+  EXPECT_EQ(said, 1) << p.Stderr();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
 }
@@ -581,7 +593,7 @@ namespace {
 TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
   ArchivingSetup s(false, 60);
   s.device->SetLineRate(115200);
-  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), FastProgramClock);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {kFastProgramClock});
   const int status = p.WaitExit(120000);
   EXPECT_NE(status, 0) << p.Stderr();
   EXPECT_NE(status, -1) << p.Stderr();

@@ -139,6 +139,19 @@ TEST_F(EcrTest, ReplyLaterThanTheReplyWaitIsMissed) {
   EXPECT_EQ(ecr_->SequenceNumber(), (before + 1) % 256);
 }
 
+// Noise in place of a reply fails the exchange after the one reply wait.
+TEST_F(EcrTest, GarbageFailsTheExchangeAfterOneReplyWait) {
+  OpenClean();
+  platform::ScopedTimeScale realTime(1);
+  ecr_->SetReplyWait(1000);
+  model_->InjectFault(Fault::kGarbage);
+  EcrStatusRecord status;
+  const std::int64_t start = platform::Clock::MonotonicMs();
+  EXPECT_FALSE(ecr_->ReadStatus(status));
+  EXPECT_LT(platform::Clock::MonotonicMs() - start, 1800);
+  EXPECT_TRUE(ecr_->ReadStatus(status));
+}
+
 TEST_F(EcrTest, DamagedReplyLeavesNothingForTheNextExchange) {
   OpenClean();
   model_->InjectFault(Fault::kBadChecksum);

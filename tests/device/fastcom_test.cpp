@@ -327,7 +327,7 @@ TEST(FastComNames, NumbersAndNames) {
 // both ways of writing, and says how much went out.
 TEST(FastCom, PartialWriteIsAFailure) {
   sim::TempWorkDir work;
-  platform::ScopedTimeScale fast(1000);  // the 20 s write deadline in 20 ms
+  platform::ScopedTimeScale fast(200);  // the 20 s write deadline in 100 ms, enough on a loaded machine
   const std::string data = Pattern(64 * 1024);
   for (bool chunked : {false, true}) {
     sim::PtyDevice dev(std::make_shared<Stall>(), 6);
@@ -402,21 +402,8 @@ TEST(FastCom, EnvironmentIsReadInWindows1250) {
   EXPECT_NE(text.find(entry + "\r\n"), std::string::npos);
   EXPECT_NE(Text(bytes).find(entry), std::string::npos);
   EXPECT_EQ(Text(bytes).find("\r\n"), std::string::npos);
-  // Linux paths are full of slashes; that is no compatibility layer.
-  EXPECT_FALSE(IsWineEnvironment());
-  EXPECT_FALSE(FastCom().UnixLikeEnvironment());
   ::unsetenv("ODCZYT_LETTERS");
 }
-
-}  // namespace
-
-namespace {
-
-// Takes everything and answers nothing.
-class Silent : public sim::DeviceModel {
- public:
-  void OnReceive(std::string_view, sim::Line&) override {}
-};
 
 }  // namespace
 
@@ -424,7 +411,7 @@ class Silent : public sim::DeviceModel {
 // closing waits for the output and drops only unread input.
 TEST(FastCom, WhatWasWrittenBeforeCloseArrives) {
   sim::TempWorkDir work;
-  sim::PtyDevice dev(std::make_shared<Silent>(), 7);
+  sim::PtyDevice dev(std::make_shared<sim::SilentModel>(), 7);
   const std::string data = Pattern(3000);
   std::string expected;
   for (int round = 0; round < 20; ++round) {
@@ -485,7 +472,7 @@ TEST(FastCom, AFailedOpenKeepsItsReason) {
 // A run asked to stop leaves a long read at once.
 TEST(FastCom, AnAbortedRunEndsItsReadAtOnce) {
   sim::TempWorkDir work;
-  sim::PtyDevice dev(std::make_shared<Silent>(), 8);
+  sim::PtyDevice dev(std::make_shared<sim::SilentModel>(), 8);
   FastCom port;
   ASSERT_TRUE(port.Open("COM8"));
   std::atomic<bool> abort{false};

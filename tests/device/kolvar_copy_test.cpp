@@ -210,6 +210,27 @@ TEST_F(KolvarCopyTest, BlockCutOffBySilenceIsIncomplete) {
   }
 }
 
+// A block cut short from an unidentified module: the module's answer to the
+// reminder is not left at the end of what came; without an answer nothing
+// is taken away.
+TEST_F(KolvarCopyTest, EnqAnswerIsRemovedFromACutBlock) {
+  for (bool answerEnq : {true, false}) {
+    sim::JournalConfig config = Journal();
+    config.generation = 0;
+    config.dropBlockEnd = true;
+    config.answerEnq = answerEnq;
+    Rig rig = Start(config);
+    KolvarCopyClass link(rig.device->PortName());
+    iBuffer block;
+    EXPECT_FALSE(link.ReadBlock(block, 12)) << answerEnq;
+    std::string cut = rig.model->BlockReply(12);
+    cut.pop_back();
+    EXPECT_EQ(block.Length(), static_cast<int>(cut.size())) << answerEnq;
+    EXPECT_TRUE(block.ToString() == cut) << answerEnq;
+    EXPECT_EQ(Count(rig.model->Requests(), "enq"), 1);
+  }
+}
+
 // An unidentified module is reminded with ENQ when it goes quiet. Its
 // one-byte answer is dropped where it follows the block's end; a module that
 // does not answer keeps every byte of its block, the end included.

@@ -334,6 +334,10 @@ void CashRegisterModel::Answer(std::string_view body, Line& line) {
 void CashRegisterModel::Send(const std::string& bytes, Fault fault, Line& line) {
   if (fault == Fault::kSilence) return;
   if (fault == Fault::kLateReply) line.Pause(splitPause_);
+  if (fault == Fault::kGarbage) {
+    line.Write("#?!\x01\x7Fnoise\xFE");
+    return;
+  }
   if (fault == Fault::kSplitReply && bytes.size() > 1) {
     const std::size_t half = bytes.size() / 2;
     line.Write(std::string_view(bytes).substr(0, half));

@@ -35,6 +35,7 @@ class CashRegisterModel : public DeviceModel {
     kStrayEndMarker,  // an ESC '\' precedes the reply
     kMissingStatus,   // the data record comes without its status record
     kLateReply,       // the whole reply comes after a pause (see SetSplitPause)
+    kGarbage,         // noise without any frame instead of the reply
   };
 
   CashRegisterModel();

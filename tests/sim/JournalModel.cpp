@@ -5,17 +5,19 @@
 #include <stdexcept>
 #include <utility>
 
+#include "device/Controlbytes.h"
 #include "platform/Clock.h"
 #include "tests/sim/DlzEncoder.h"
 
 namespace sim {
 namespace {
 
-constexpr char kEnq = 0x05;
-constexpr char kCr = 0x0D;
-constexpr char kCan = 0x18;
-constexpr char kSub = 0x1A;
-constexpr char kEsc = 0x1B;
+using ctrl::kCan;
+using ctrl::kCr;
+using ctrl::kEnq;
+using ctrl::kEsc;
+using ctrl::kSub;
+
 constexpr char kEnd = static_cast<char>(0xFF);
 
 // Bytes sent per turn of the harness, so that a CAN is seen between turns.

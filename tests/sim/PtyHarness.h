@@ -41,6 +41,12 @@ class DeviceModel {
   virtual void OnIdle(Line& line) { (void)line; }
 };
 
+// A device that takes everything and never answers.
+class SilentModel : public DeviceModel {
+ public:
+  void OnReceive(std::string_view, Line&) override {}
+};
+
 // The temporary work directory of the tests (tests/support).
 using testsupport::TempWorkDir;
 
