@@ -89,6 +89,10 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   // is found.
   bool FindDailyReport(const std::string& path, int n) const;
 
+  // True when "DATA I CZAS ZAMKNI" (the copy's closing record) starts within
+  // the file's first 81 bytes (Closingprobe.cpp).
+  bool DetectCopyClosing(const std::string& path) const;
+
   // ---- Header tools (Journaltools.cpp) ----
 
   // From the journal form: the head (form feed to the title's mode mark 0) of
