@@ -23,6 +23,7 @@
 #include "app/Textedge.h"
 #include "archive/Archivereport.h"
 #include "archive/Cdburnservice.h"
+#include "archive/Pturate.h"
 #include "archive/Savedatawindow.h"
 #include "platform/Process.h"
 #include "platform/Prompt.h"
@@ -136,6 +137,12 @@ TEST_F(ArchiveWindowTest, LoadingShowsTheArchiveInBothWindows) {
   EXPECT_EQ(Text(w->EFiskalny), "offline");
   EXPECT_EQ(w->ETypDrukarki->text().toStdString(), "Archiwum: " + dir.string());
   EXPECT_EQ(form->LastFileNumber(), 7);
+  // The rates of the last daily report (after the generator's rate change).
+  const fixtures::Rates& rates = journal.days.back().rates;
+  EXPECT_EQ(Text(w->EVat[0]), FormatPtuRate(rates[0]));
+  EXPECT_EQ(Text(w->EVat[6]), "zw");
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(Text(w->EVat[i]), FormatPtuRate(rates[static_cast<std::size_t>(i)])) << i;
   EXPECT_GT(w->KodOperacji->count(), 0);
   EXPECT_FALSE(w->Job().busy);
 }
