@@ -26,6 +26,7 @@
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/sim/DlzEncoder.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/support/Tempworkdir.h"
@@ -248,14 +249,16 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
     EXPECT_EQ(std::stoi(Text(signature->Edit3)), day.reportNumber);
     EXPECT_NE(Messages().find(c.message), std::string::npos) << Messages();
   }
-  // A day changed by one byte is another day.
-  std::string changed = blocks[3];
-  changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x01);
-  fixtures::WriteFile(archiveFile, changed);
+  // A day changed by one byte (a letter of its first document) is another day.
+  std::string changed = day.journal;
+  const std::size_t at = changed.find("PARAGON FISKALNY");
+  ASSERT_NE(at, std::string::npos);
+  changed[at] = 'B';
+  fixtures::WriteFile(archiveFile, sim::DlzEncode(changed));
   prompt.ClearEntries();
   signature->Edit6->setText(QString::fromStdString(day.signature));
   signature->Button5Click();
-  EXPECT_EQ(Messages().find(kSame), std::string::npos) << Messages();
+  EXPECT_NE(Messages().find(kDiffers), std::string::npos) << Messages();
   fixtures::WriteFile(archiveFile, blocks[3]);
 
   // Saving: the proposed name, the signed stream, never over a file.
