@@ -215,7 +215,11 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   Start(fixtures::ToJournalConfig(journal));
   ASSERT_TRUE(ShowEnded());
   const auto& day = journal.days[3];
-  signature->show();
+  // The tools menu item shows the window (emptied).
+  signature->Edit1->setText("old");
+  w->Signature_VerificationClick();
+  ASSERT_TRUE(signature->isVisible());
+  EXPECT_TRUE(signature->Edit1->text().isEmpty());
   copy->ListBox->setCurrentRow(3);
   copy->ListBoxDblClick();
 
