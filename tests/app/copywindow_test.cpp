@@ -220,6 +220,11 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   w->Signature_VerificationClick();
   ASSERT_TRUE(signature->isVisible());
   EXPECT_TRUE(signature->Edit1->text().isEmpty());
+  // No day chosen yet: the user is told, nothing runs.
+  signature->Button5Click();
+  EXPECT_EQ(Messages(), "Najpierw wybierz plik/raport.|");
+  EXPECT_FALSE(w->Job().busy);
+  prompt.ClearEntries();
   copy->ListBox->setCurrentRow(3);
   copy->ListBoxDblClick();
 
@@ -231,9 +236,15 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   EXPECT_EQ(Text(signature->Edit4), day.signature);
   EXPECT_NE(Messages().find(kSame), std::string::npos) << Messages();
 
-  // From the archive file selected in the archive window.
+  // From the archive file selected in the archive window; none selected:
+  // nothing happens.
   copy->hide();
   archiveShowing = true;
+  prompt.ClearEntries();
+  signature->Edit3->clear();
+  signature->Button5Click();
+  EXPECT_EQ(Messages(), "");
+  EXPECT_TRUE(signature->Edit3->text().isEmpty());
   const std::vector<std::string> blocks = fixtures::DlzBlocks(journal);
   archiveFile = (work.Path() / "Z0003.ABC1234567890_2026.ej").string();
   fixtures::WriteFile(archiveFile, blocks[3]);
