@@ -176,7 +176,8 @@ int AnalyseStoredLines(PrinterRDORepType& job, CharBufClass& store, SaveRowClass
 void CopyWorker(PrinterRDORepType* job);
 
 // Operation 51 for the electronic-copy window, run on a job thread: the
-// closing data of the copy in the line store and the owner's list. Calls the
-// record's `onFinished` (still holding `busy`) once the worker has ended, and
-// clears it.
+// closing data of the copy in the line store and the owner's list. Once the
+// worker has ended, takes the record's `onFinished` out of the record and
+// calls it (still holding `busy`); the callback may put back what it
+// replaced.
 void CopyClosingDataWorker(PrinterRDORepType* job);

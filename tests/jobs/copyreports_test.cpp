@@ -17,6 +17,8 @@
 #include "device/Drukarka.h"
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Reportbynumbers.h"
+#include "journal/Convertcodepagesk.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -181,7 +183,11 @@ class CopyPeriodReportTest : public CopyReportsTest {
 };
 
 TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
-  Start(fixtures::ToJournalConfig(journal_));
+  sim::JournalConfig config = fixtures::ToJournalConfig(journal_);
+  // Answers come in pieces, so a read that ends early loses the rest.
+  config.pieceBytes = 64;
+  config.pauseMs = 1;
+  Start(config);
   const int n = static_cast<int>(journal_.days.size());
   struct Case {
     const char* what;
@@ -234,6 +240,10 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
     // and was built.
     const auto rows = Shown();
     EXPECT_NE(rows.front().find("SKLEP"), std::string::npos);
+    // The taxpayer's header comes whole from the last file, whose "ł" (0x1A
+    // in the journal form) stands before the NIP line.
+    EXPECT_NE(std::string(journal::PeriodHeaderText).find("ul. D\xB3uga 5"), std::string::npos);
+    EXPECT_NE(std::string(journal::PeriodNipLine).find("NIP 525-000-00-00"), std::string::npos);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                             [](const std::string& r) {
                               return r.find("KOLVAR - Program") != std::string::npos;
@@ -241,6 +251,8 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
               2);
     EXPECT_EQ(job_.result, 0);
     EXPECT_EQ(ReportByNumbers.load(), 0);
+    // A summary leaves the printer road's full report as it was.
+    EXPECT_EQ(PeriodReportFormat, 1);
     // The work files are gone.
     for (const char* f : {"CopyDecodeFile.txt", "CashChangeFile.txt", "LastHeaderFile.txt",
                           "CloseCopyFile.txt", "PR_Work_File.txt", "PeriodReportFile.txt"}) {

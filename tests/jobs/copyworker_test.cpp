@@ -177,7 +177,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 class CopyWorkerTest : public ::testing::TestWithParam<bool> {
  protected:
-  CopyWorkerTest() : scale_(20) {
+  CopyWorkerTest() : scale_(10) {
     fixtures::JournalOptions o;
     o.days = 4;
     o.invoiceEvery = 2;
@@ -190,6 +190,21 @@ class CopyWorkerTest : public ::testing::TestWithParam<bool> {
     job_.outputLimit = 20000000;
   }
   bool ViaPrinter() const { return GetParam(); }
+
+  // The directory listing asked of a module that takes the request and never
+  // answers, not even ENQ; the worker runs on the thread returned.
+  std::thread ListingFromASilentModule(std::atomic<bool>& done) {
+    auto config = fixtures::ToJournalConfig(journal_);
+    config.answerEnq = false;
+    config.jobAnswer = [](const sim::JobCommand&) { return std::optional<std::string>(""); };
+    Start(config);
+    job_.operation = 2;
+    device_->ClearReceived();
+    return std::thread([this, &done] {
+      CopyWorker(&job_);
+      done = true;
+    });
+  }
 
   // The module holding the journal, on its own port or behind the printer.
   void Start(const sim::JournalConfig& config) {
@@ -367,18 +382,8 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
 }
 
 TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled) {
-  // The module takes the request and never answers, not even to ENQ.
-  auto config = fixtures::ToJournalConfig(journal_);
-  config.answerEnq = false;
-  config.jobAnswer = [](const sim::JobCommand&) { return std::optional<std::string>(""); };
-  Start(config);
-  job_.operation = 2;
   std::atomic<bool> done{false};
-  device_->ClearReceived();
-  std::thread worker([&] {
-    CopyWorker(&job_);
-    done = true;
-  });
+  std::thread worker = ListingFromASilentModule(done);
   // 1500 ms before the first read, then one ENQ every 10 s of silence.
   const std::string command = kEsc + "0;3D";
   ASSERT_TRUE(device_->WaitReceived(command.size() + 3, 40000));
@@ -394,17 +399,8 @@ TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled
 }
 
 TEST_P(CopyWorkerTest, AModuleThatVanishesDuringTheWaitFailsTheJob) {
-  auto config = fixtures::ToJournalConfig(journal_);
-  config.answerEnq = false;
-  config.jobAnswer = [](const sim::JobCommand&) { return std::optional<std::string>(""); };
-  Start(config);
-  job_.operation = 2;
   std::atomic<bool> done{false};
-  device_->ClearReceived();
-  std::thread worker([&] {
-    CopyWorker(&job_);
-    done = true;
-  });
+  std::thread worker = ListingFromASilentModule(done);
   // Gone after the first reminder.
   ASSERT_TRUE(device_->WaitReceived(kEsc.size() + 4, 40000));
   device_.reset();
