@@ -525,7 +525,9 @@ void Engine::PeriodReport(BufferStreamClass& reader, std::string* output) {
     reader.lineTable = savedTable;
   }
   PeriodReportContext context;
-  context.copyClosed = tools.DetectCopyClosing(WorkPath(kCloseCopyFile));
+  journal::CopyClosed = 0;
+  tools.DetectCopyClosing(WorkPath(kCloseCopyFile));
+  context.copyClosed = journal::CopyClosed != 0;
   bool full = true;
   if (settlement) {
     if (!context.copyClosed) {
@@ -575,6 +577,7 @@ void Engine::PeriodReport(BufferStreamClass& reader, std::string* output) {
                           lastNumber, journal::PeriodHeaderText, journal::PeriodNipLine,
                           ramResets, 1, kind, 0, full ? 1 : 0, context, report);
   ReportByNumbers = 0;
+  journal::CopyClosed = 0;
   for (const char* name : kWorkFiles) RemoveWorkFile(name);
 
   if (settlement) {
