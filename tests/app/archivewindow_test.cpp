@@ -31,6 +31,7 @@
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
+#include "tests/support/Readfile.h"
 #include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
@@ -256,6 +257,17 @@ TEST_F(ArchiveWindowTest, TheArchiveIsStagedAndTheStagingWindowShowsIt) {
   for (const std::string& n : names) EXPECT_TRUE(fs::exists(staged / n)) << n;
   EXPECT_EQ(prompt.Entries().size(), 1u);
 
+  // A file that cannot be copied is counted and told.
+  fs::remove_all(work.Path() / "cd");
+  fs::remove(dir / names[2]);
+  prompt.ClearEntries();
+  prompt.QueueAnswer(platform::Answer::Ok);
+  form->BitBtn3Click();
+  ASSERT_EQ(Texts().size(), 2u);
+  EXPECT_EQ(Texts()[1].rfind("Nie przepisano do bufora CD plik\xF3w: 1 z " + std::to_string(names.size()), 0), 0u)
+      << Texts()[1];
+  EXPECT_TRUE(fs::exists(staged / names[3]));
+
   fs::remove_all(work.Path() / "cd");
   fs::create_directories(work.Path() / "cd" / "ABC");
   std::ofstream(work.Path() / "cd" / "big.txt", std::ios::binary) << std::string(1048576, 'a');
@@ -293,6 +305,27 @@ TEST_F(ArchiveWindowTest, TheListIsStagedUnderTheUniqueNumber) {
   w->Zapiszzawartooknawkatalogu1Click();
   EXPECT_TRUE(fs::exists(work.Path() / "cd" / "ABC1234567890" / "raport.txt"));
   EXPECT_EQ(Texts().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArchiveWindowTest, TheRefreshTimersStagingGoesIntoTheStagingFolder) {
+  for (int i = 0; i < 3; ++i) w->ListBox->addItem(QString("wiersz %1").arg(i));
+  // After a fiscal-printer job the list is staged under the output name.
+  w->Job().workerKind = 1;
+  w->Job().outputName = "raport.txt";
+  w->Job().outputPath = "AR_inne.txt";
+  w->stageListForCd();
+  EXPECT_EQ(testsupport::ReadFile(work.Path() / "cd" / "raport.txt"),
+            "wiersz 0\r\nwiersz 1\r\nwiersz 2\r\n");
+  // A job's output file is copied under its output path.
+  const fs::path output = work.Path() / "out.txt";
+  std::ofstream(output, std::ios::binary) << "wynik";
+  w->stageFileForCd(output.string(), "AR_20261212_ABC_Plik.txt");
+  EXPECT_EQ(testsupport::ReadFile(work.Path() / "cd" / "AR_20261212_ABC_Plik.txt"), "wynik");
+  EXPECT_TRUE(Texts().empty());
 }
 
 }  // namespace
