@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Operations.h"
 #include "app/Watchdog.h"
@@ -156,6 +157,18 @@ class TTakroForm : public QMainWindow {
   bool StartJob(WorkerFunction worker, const std::function<void(PrinterRDORepType&)>& fill = {});
   // Starts the archiving run on the record, likewise.
   bool StartArchiving(const std::function<void(PrinterRDORepType&)>& fill = {});
+  // The closing data of copy file `firstFile` for the electronic-copy window
+  // (operation 51), read on a job thread under `busy`. `done` runs on the
+  // user-interface thread once the job has ended, with its result and the
+  // lines it kept (the closing line and the signature); the event loop runs
+  // meanwhile. The lines are shown in `owner`'s list (null: this window's).
+  // False, and `done` never runs, when another job holds the record.
+  struct CopyClosingResult {
+    std::int32_t result = 0;
+    std::vector<std::string> lines;  // Windows-1250
+  };
+  bool StartCopyClosingData(platform::UiWindow* owner, int firstFile,
+                            std::function<void(const CopyClosingResult&)> done);
   // What the archive window does once it shows: the run's completion
   // callback becomes the window's directory loader, and an unattended run
   // starts at once into the command line's directory.
