@@ -7,6 +7,7 @@
 #include "device/Controlbytes.h"
 #include "device/Helpers.h"
 #include "device/Polish.h"
+#include "jobs/Copyreports.h"
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Kinds.h"
 #include "platform/Clock.h"
@@ -334,12 +335,12 @@ void CopyJobClass::Line(std::string_view line, bool empty) {
   CharBufClass& store = GlobalCharBuf();
   if ((internal || collect) && !storing_) EmptyStore();
   if (empty) {
-    if (internal) store.AddLine({});
+    if (internal && storeLines) store.AddLine({});
     if (show) sink_.AddRow(std::string_view(), true);
     return;
   }
   if (show) sink_.AddRow(line, true);
-  if (internal || collect) store.AddLine(line);
+  if ((internal || collect) && storeLines) store.AddLine(line);
   if (static_cast<std::int64_t>(line.size()) > job_.widestLine)
     job_.widestLine = static_cast<std::int32_t>(line.size());
 }
@@ -448,6 +449,8 @@ void CopyWorker(PrinterRDORepType* job) {
   // Every job asks for the same coding; the record keeps what was sent.
   job->commandPrefixA = 0;
   job->commandPrefixB = 3;
+
+  if (RunCopyToolOperation(run)) return;
 
   CopyRequestType request;
   const bool known = BuildCopyRequest(*job, request);

@@ -115,6 +115,9 @@ class CopyJobClass {
   bool internal = false;
   // The lines also go to the line store.
   bool collect = false;
+  // Off: the lines of the request go to no line store (a further request
+  // whose text is not for the analysis).
+  bool storeLines = true;
 
   PrinterRDORepType& Job() { return job_; }
   SaveRowClass& Sink() { return sink_; }

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "jobs/Copytoolfields.h"
 #include "jobs/Workfiles.h"
 #include "platform/UiBridge.h"
 
@@ -97,6 +98,8 @@ struct PrinterRDORepType {
   ECRClass* cashRegister = nullptr;
   // The fixed work files every job uses (rooted in the work directory).
   WorkFilesType workFiles;
+  // The fields the electronic-copy reports and the tool windows' jobs use.
+  CopyToolFieldsType copyTool;
 };
 
 // Holds the record's busy flag for work that runs outside a job but uses
