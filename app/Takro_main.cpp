@@ -20,6 +20,7 @@
 #include "app/Forms.h"
 #include "app/Listrows.h"
 #include "archive/Archdoingclass.h"
+#include "archive/Cdburnservice.h"
 #include "archive/Archivereport.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
@@ -74,6 +75,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
 
   bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
   platform::RegisterWindow(bridge_);
+  ConnectCdMenu();
   if (ownPrompt) {
     prompt_ = std::make_unique<app::QtPrompt>(this);
     platform::SetPrompt(prompt_.get());
@@ -431,7 +433,8 @@ void TTakroForm::BuildMenus() {
   sys->setVisible(false);
   sys->setEnabled(false);
   connect(sys, &QAction::triggered, this, [this] { Informacjeokonfiguracjisystemu1Click(); });
-  add(dodatki, "Signature_Verification", text::kTool5);
+  connect(add(dodatki, "Signature_Verification", text::kTool5), &QAction::triggered, this,
+          [this] { Signature_VerificationClick(); });
   add(dodatki, "Licznikkilometr1", text::kTool6);
 
   QAction* about = bar->addAction(Qs(text::kMenuO));

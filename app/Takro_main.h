@@ -30,6 +30,7 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class MainDevices;
+class CD_BurnService;
 
 namespace app {
 class ListRows;
@@ -101,7 +102,10 @@ class TTakroForm : public QMainWindow {
   // Dispatch of the chosen operation.
   void WykonajClick();
   // The hidden jobs 60 and 61 of the signature and paper-counter windows.
-  void Button2Click();
+  // The daily-data job of the signature window's file; false when it did
+  // not start.
+  bool Button2Click();
+  void Signature_VerificationClick();
   void Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();
@@ -137,6 +141,18 @@ class TTakroForm : public QMainWindow {
   QFont& PrintFont() { return printFont_; }
   // The result list's lines as printing, saving and copying see them.
   app::ListRows& Rows() { return *rows_; }
+
+  // --- The CD menu ---
+  // Stages the list under the last job's output name.
+  void Zapiszzawartoscokna1Click();
+  // Stages the list under the unique number's folder.
+  void Zapiszzawartooknawkatalogu1Click();
+  // Writes the disc; without a recorder, an image file the user names.
+  void Wypalenieplytki1Click();
+  // Opens the recorder's disc in the desktop's file manager.
+  void Pokazoknosystemoweobslugi1Click();
+  void PokazZawartoscBuforaCDClick();
+  CD_BurnService& CdService() { return *cdService_; }
 
   // --- Jobs ---
   // Starts a worker on the job record unless a job is running (then says so
@@ -219,6 +235,9 @@ class TTakroForm : public QMainWindow {
   // The layout the device search asks for (a WindowLayout).
   void ShowSearchLayout(int layout);
   void ConnectOutputActions();
+  void ConnectCdMenu();
+  // The service's last failure, told to the user.
+  void CdMessage();
 
  public:
   // --- Controls, named as the window's components ---
@@ -308,6 +327,7 @@ class TTakroForm : public QMainWindow {
   UniversalThreadClass<PrinterRDORepType, ArchivingSlot> archivingThread_;
   std::shared_ptr<app::QtWindowBridge> bridge_;
   std::unique_ptr<app::QtPrompt> prompt_;
+  std::unique_ptr<CD_BurnService> cdService_;
 
   // The font of printed output: the list's font.
   QFont printFont_;
