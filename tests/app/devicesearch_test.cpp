@@ -190,6 +190,7 @@ TEST_F(DeviceSearchTest, SilentPortGivesThePrinterLayoutAndTheMessage) {
 }
 
 TEST_F(DeviceSearchTest, ModuleThroughThePrinter) {
+  platform::ScopedTimeScale slower(2);  // the module answers through the printer
   auto printer = std::make_shared<sim::PrinterModel>(
       std::make_shared<sim::JournalModel>(sim::SampleJournal()));
   Start(printer);
@@ -218,6 +219,7 @@ TEST_F(DeviceSearchTest, NoModuleBehindThePrinterTakesItOutOfPassThrough) {
 }
 
 TEST_F(DeviceSearchTest, UnattendedPortUnknownToTheScanPrinterIsReadThroughItself) {
+  platform::ScopedTimeScale slower(2);  // the module answers through the printer
   UnattendedMode = true;
   CommandLinePort = "com5";
   CommandLineViaPrinter = -1;
@@ -274,6 +276,7 @@ TEST_F(DeviceSearchTest, WindowAnswersDuringTheSearchAndRefusesASecondOne) {
 // Unticking the box leaves the pass-through that a search through the
 // printer began; ticking it does nothing by itself.
 TEST_F(DeviceSearchTest, UntickingThroughThePrinterLeavesThePassThrough) {
+  platform::ScopedTimeScale slower(2);  // the module answers through the printer
   auto printer = std::make_shared<sim::PrinterModel>(
       std::make_shared<sim::JournalModel>(sim::SampleJournal()));
   Start(printer);
