@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSettings>
 #include <utility>
 #include <vector>

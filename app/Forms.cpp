@@ -1,6 +1,8 @@
 #include "app/Forms.h"
 
 #include "app/About.h"
+#include "app/Archiwizacja.h"
+#include "app/Infocd.h"
 #include "app/Prnumber.h"
 #include "app/Qtbridge.h"
 #include "app/Takro_main.h"
@@ -51,9 +53,8 @@ void CreateProgramWindows() {
        static_cast<QWidget*>(new StandInForm("DocumentControl_Form", kFormDoc)),
        "DocumentControl_Form");
   Make(PowitalneGlbForm, static_cast<QWidget*>(new TPowitalneGlbForm()), "PowitalneGlbForm");
-  Make(ArchiwizacjaForm, static_cast<QWidget*>(new StandInForm("ArchiwizacjaForm", kFormArch)),
-       "ArchiwizacjaForm");
-  Make(InfoCD, static_cast<QWidget*>(new StandInForm("InfoCD", kFormInfoCD)), "InfoCD");
+  Make(ArchiwizacjaForm, static_cast<QWidget*>(new TArchiwizacjaForm()), "ArchiwizacjaForm");
+  Make(InfoCD, static_cast<QWidget*>(new TInfoCD()), "InfoCD");
   Make(KopiaElektronicznaForm,
        static_cast<QWidget*>(new StandInForm("KopiaElektronicznaForm", kFormKopia)),
        "KopiaElektronicznaForm");

@@ -18,8 +18,10 @@
 
 #include "app/Fiscalmark.h"
 #include "app/Forms.h"
-#include "archive/Archdoingclass.h"
 #include "app/Listrows.h"
+#include "archive/Archdoingclass.h"
+#include "archive/Cdburnservice.h"
+#include "archive/Archivereport.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
 #include "app/Resultlist.h"
@@ -73,6 +75,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
 
   bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
   platform::RegisterWindow(bridge_);
+  ConnectCdMenu();
   if (ownPrompt) {
     prompt_ = std::make_unique<app::QtPrompt>(this);
     platform::SetPrompt(prompt_.get());
@@ -85,6 +88,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
   job.operation = -1;
   job.viaPrinter = false;
   Workers().archiving = &RunArchivingJob;
+  Workers().archiveReport = &RunArchiveJobThreaded;
 
   windowFontSize_ = font().pointSize();
   ListBox->clear();

@@ -3,9 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "device/Dlz_decomp.h"
 #include "device/Ibuffer.h"
+#include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/DlzEncoder.h"
 
 namespace {
@@ -59,6 +61,32 @@ void BM_DlzDecompClass(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(j.text.size()));
 }
 BENCHMARK(BM_DlzDecompClass)->Unit(benchmark::kMillisecond);
+
+// As the archive reader calls it: a fresh object and a fresh destination for
+// every archive file (a day of generated journal each).
+void BM_DlzFreshPerFile(benchmark::State& state) {
+  static const std::vector<std::string> blocks = [] {
+    fixtures::JournalOptions o;
+    o.days = 30;
+    o.receiptsMin = 40;
+    o.receiptsMax = 80;
+    return fixtures::DlzBlocks(fixtures::GenerateJournal(o));
+  }();
+  std::vector<iBuffer> sources(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) sources[i].Append(std::string_view(blocks[i]));
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    for (auto& source : sources) {
+      iBuffer destination;
+      DLZ_DecompClass d(&source, &destination);
+      if (d.Decompress() != dlz::kOk) state.SkipWithError("bad decode");
+      bytes += destination.Length();
+      benchmark::DoNotOptimize(destination.Data());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_DlzFreshPerFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,9 +21,33 @@ constexpr std::size_t kSlack = kMaxTokenOutput + 32;
 // simply the tail of the output: the byte `distance + 1` back is
 // out[pos - distance - 1], and a position before the start of the output is
 // a byte of the zero-filled ring.
+//
+// Out is where the bytes go: Area(want, used) makes room for want bytes in
+// all, keeping the first `used` written, and returns the start; Finish(n)
+// keeps n bytes.
+struct StringOut {
+  std::string& s;
+  unsigned char* Area(std::size_t want, std::size_t /*used*/) {
+    s.resize(want);
+    return reinterpret_cast<unsigned char*>(s.data());
+  }
+  void Finish(std::size_t n) { s.resize(n); }
+};
+
+// Straight into a byte buffer: nothing is cleared or copied on the way.
+struct BufferOut {
+  iBuffer& b;
+  unsigned char* Area(std::size_t want, std::size_t used) {
+    b.SetLength(used);
+    return reinterpret_cast<unsigned char*>(b.ReserveArea(want));
+  }
+  void Finish(std::size_t n) { b.SetLength(n); }
+};
+
+template <class Out>
 class Decoder {
  public:
-  Decoder(std::string_view stream, std::string& out)
+  Decoder(std::string_view stream, Out out)
       : in_(reinterpret_cast<const unsigned char*>(stream.data())), n_(stream.size()), out_(out) {}
 
   int Run() {
@@ -76,13 +100,12 @@ class Decoder {
  private:
   void Grow(std::size_t want) {
     if (want < cap_) return;
-    out_.resize(want);
-    o_ = reinterpret_cast<unsigned char*>(out_.data());
-    cap_ = out_.size();
+    o_ = out_.Area(want, pos_);
+    cap_ = want;
   }
 
   int Finish(int result) {
-    out_.resize(pos_);
+    out_.Finish(pos_);
     return result;
   }
 
@@ -125,7 +148,7 @@ class Decoder {
 
   const unsigned char* in_;
   std::size_t n_;
-  std::string& out_;
+  Out out_;
   unsigned char* o_ = nullptr;
   std::size_t cap_ = 0;
   std::size_t pos_ = 0;
@@ -136,7 +159,7 @@ class Decoder {
 int Decode(std::string_view stream, std::string& out) {
   out.clear();
   try {
-    return Decoder(stream, out).Run();
+    return Decoder<StringOut>(stream, StringOut{out}).Run();
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
@@ -153,26 +176,19 @@ int DLZ_DecompClass::Decompress() {
   if (!destination_) return dlz::kNoMemory;
   try {
     // The source is read as it stands now; when both are one buffer the
-    // source is taken aside before the destination is cleared.
+    // source is taken aside before the destination is emptied.
     std::string aside;
     std::string_view stream = source_ ? source_->View() : std::string_view();
     if (source_ == destination_) {
       aside.assign(stream);
       stream = aside;
     }
-    const std::size_t need = stream.size() * 3;
-    if (need > iBuffer::kMaxLength - 1) {
+    if (stream.size() > (iBuffer::kMaxLength - 1) / 3) {
       destination_->Clear();
       return dlz::kNoMemory;
     }
-    destination_->Reserve(static_cast<int>(need));
-    destination_->Clear();
-    if (static_cast<std::size_t>(destination_->FreeSpace()) < need) return dlz::kNoMemory;
-    std::string out;
-    const int result = dlz::Decode(stream, out);
-    if (result == dlz::kNoMemory) return result;
-    destination_->Append(std::string_view(out));
-    return result;
+    destination_->SetLength(0);
+    return dlz::Decoder<dlz::BufferOut>(stream, dlz::BufferOut{*destination_}).Run();
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

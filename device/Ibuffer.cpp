@@ -139,6 +139,25 @@ int iBuffer::FreeSpace() const {
   return free > kMaxLength ? static_cast<int>(kMaxLength) : static_cast<int>(free);
 }
 
+char* iBuffer::ReserveArea(std::size_t n) {
+  if (n > kMaxLength) throw std::length_error("iBuffer: too large");
+  if (n + 1 > capacity_) {
+    const std::size_t cap = n + 1;
+    char* area = new char[cap];
+    std::memcpy(area, data_, length_ + 1);
+    delete[] data_;
+    data_ = area;
+    capacity_ = cap;
+  }
+  return data_;
+}
+
+void iBuffer::SetLength(std::size_t n) {
+  if (n + 1 > capacity_) n = capacity_ - 1;
+  length_ = n;
+  data_[n] = 0;
+}
+
 int iBuffer::Reserve(int n) {
   if (n > 0) {
     const auto m = static_cast<std::size_t>(n);

@@ -67,6 +67,12 @@ class iBuffer {
   char LastChar() const;
   // Capacity - Length().
   int FreeSpace() const;
+  // For a writer that fills the area itself (the journal decompressor): room
+  // for n bytes in all and the NUL, the first Length() bytes kept, the rest
+  // left as it is (not cleared). Throws std::length_error beyond kMaxLength.
+  char* ReserveArea(std::size_t n);
+  // The length becomes n (at most Capacity() - 1); the NUL is written at n.
+  void SetLength(std::size_t n);
   // Grows for n + n/5 further bytes; returns FreeSpace(). n <= 0 grows nothing.
   int Reserve(int n);
   // Start of the n-th NUL-separated segment: n < 1 gives the start of the

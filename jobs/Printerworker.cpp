@@ -11,6 +11,7 @@
 #include "jobs/Kinds.h"
 #include "jobs/Printoutlines.h"
 #include "jobs/Reportbynumbers.h"
+#include "jobs/Settlementrewrite.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
 
@@ -27,17 +28,6 @@ const char* const kCaptionSettlement =
     "Raport rozliczeniowy z pami\xEA"
     "ci fiskalnej: ";
 const char* const kCaptionDatabase = "  Liczba towar\xF3w w bazie:  ";
-const char* const kReportTitle = "RAPORT OKRESOWY";
-const char* const kSettlementTitle = "           RAPORT ROZLICZENIOWY";
-const char* const kFiscal = "FISKALNY";
-const char* const kFiscalLine = "                FISKALNY";
-const char* const kTotal =
-    "\xA3\xA5"
-    "CZNY";
-const char* const kTotalLine =
-    "                 \xA3\xA5"
-    "CZNY";
-const char* const kMarkPrefix = "         ESCX  ";
 
 // Appends what is queued on the port; the number of bytes that came.
 int ReadQueued(FastCom& port, iBuffer& data) {
@@ -79,24 +69,6 @@ bool SendRequest(int operation, DrukarkaClass& printer, const PrinterRDORepType&
   }
 }
 
-// Replaces, n times, the first line from `from` on in which `key` begins
-// within the first `within` characters; returns nothing.
-void RelabelForward(std::vector<std::string>& rows, const std::string& key, std::size_t within,
-                    const std::string& replacement, int n) {
-  if (key.empty()) return;  // an empty key would match every line
-  std::size_t from = 0;
-  for (int k = 0; k < n; ++k) {
-    std::size_t i = from;
-    for (; i < rows.size(); ++i) {
-      const std::size_t at = rows[i].find(key);
-      if (at != std::string::npos && at < within) break;
-    }
-    if (i >= rows.size()) return;
-    rows[i] = replacement;
-    from = i + 1;
-  }
-}
-
 // Turns the period report in the list into a settlement report; returns the
 // list's lines as they are then (Windows-1250).
 std::vector<std::string> RelabelSettlement(PrinterRDORepType& job) {
@@ -107,17 +79,7 @@ std::vector<std::string> RelabelSettlement(PrinterRDORepType& job) {
   std::vector<std::string> rows;
   if (w != nullptr) {
     for (const auto& r : w->ListRows("ListBox")) rows.push_back(UnicodeTextToCp1250(r));
-    int n = 0;
-    for (auto& r : rows) {
-      if (r.find(kReportTitle) != std::string::npos) {
-        r = kSettlementTitle;
-        ++n;
-      }
-    }
-    RelabelForward(rows, kFiscal, 13, kFiscalLine, n);
-    RelabelForward(rows, kTotal, 15, kTotalLine, n);
-    const std::string number = job.uniqueNumber.substr(0, 13);
-    RelabelForward(rows, number, 13, kMarkPrefix + number, n);
+    RelabelSettlementRows(rows, job.uniqueNumber.substr(0, 13));
     std::vector<std::u16string> shown;
     shown.reserve(rows.size());
     for (const auto& r : rows) shown.push_back(Cp1250TextToUnicode(r));

@@ -119,6 +119,13 @@ TEST(DlzDecompClass, LargeJournalBlock) {
   EXPECT_EQ(DLZ_DecompClass(&source, &destination).Decompress(), dlz::kOk);
   EXPECT_EQ(destination.Size(), text.size());
   EXPECT_TRUE(destination.View() == text);
+  // A block that grows far beyond three times its size keeps every byte
+  // through the destination's growth.
+  const std::string blanks = std::string(100000, ' ') + "KONIEC";
+  iBuffer dense = BufferOf(sim::DlzEncode(blanks));
+  ASSERT_LT(dense.Size() * 10, blanks.size());
+  EXPECT_EQ(DLZ_DecompClass(&dense, &destination).Decompress(), dlz::kOk);
+  EXPECT_TRUE(destination.View() == blanks);
 }
 
 TEST(DlzDecode, CopiesFromTheWholeWindow) {

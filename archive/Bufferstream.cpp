@@ -1,0 +1,530 @@
+#include "archive/Bufferstream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "device/Charbuf.h"
+#include "device/Dlz_decomp.h"
+#include "jobs/Jobrecord.h"
+#include "jobs/Saverowclass.h"
+
+namespace {
+
+constexpr int kWidth = 40;
+// The letters Ą Ć Ę Ł Ń Ó Ś Ź Ż of the device codes 0x0E..0x16, and
+// ą ć ę ł ń ó ś ź ż of 0x17..0x1F, in Windows-1250.
+constexpr unsigned char kDeviceLetters[18] = {165, 198, 202, 163, 209, 211, 140, 143, 175,
+                                              185, 230, 234, 179, 241, 243, 156, 159, 191};
+// Inside a column-mode run: the field delimiter (no text byte is below 0x20).
+constexpr char kFieldDelimiter = '\x01';
+constexpr const char* kSkippedFile = "Pomini\xEAto nieczytelny plik archiwum: ";
+
+bool IsControl(unsigned char c) { return c <= 0x0D; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The blanks a blank run of count byte n stands for (none below 0x21).
+int RunBlanks(unsigned char n) { return n > 0x20 ? n - 0x20 : 0; }
+
+// Steps over the lead of a line: blanks, blank runs, codes 0x01..0x0C and
+// bytes 0x80..0xFF; stops at NUL, CR or any other byte.
+const unsigned char* SkipLead(const unsigned char* p) {
+  for (;;) {
+    const unsigned char c = *p;
+    if (c == 0x08) {
+      ++p;
+      if (*p != 0) ++p;
+    } else if (c == ' ' || (c >= 0x01 && c <= 0x0C) || c >= 0x80) {
+      ++p;
+    } else {
+      return p;
+    }
+  }
+}
+
+}  // namespace
+
+void RemovePointerAt(DynamicPtrArrayClass<FileDirType>& list, int index) { list.Delete(index); }
+
+std::string UpperCp1250(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    const auto c = static_cast<unsigned char>(ch);
+    unsigned char u = c;
+    if (c >= 'a' && c <= 'z') {
+      u = static_cast<unsigned char>(c - 32);
+    } else if (c >= 0xE0 && c != 0xF7 && c != 0xFF) {
+      u = static_cast<unsigned char>(c - 32);
+    } else if (c == 0x9A || (c >= 0x9C && c <= 0x9F)) {
+      u = static_cast<unsigned char>(c - 16);
+    } else if (c == 0xB3) {
+      u = 0xA3;
+    } else if (c == 0xB9) {
+      u = 0xA5;
+    } else if (c == 0xBE) {
+      u = 0xBC;
+    } else if (c == 0xBF) {
+      u = 0xAF;
+    }
+    ch = static_cast<char>(u);
+  }
+  return out;
+}
+
+BufferStreamClass::BufferStreamClass(std::string directory, PrinterRDORepType* job,
+                                     const DynamicPtrArrayClass<FileDirType>* records)
+    : directory_(std::move(directory)), job_(job), records_(records) {}
+
+BufferStreamClass::~BufferStreamClass() = default;
+
+unsigned char BufferStreamClass::Fold(unsigned char c) {
+  if (c >= 0x0E && c <= 0x1F) return kDeviceLetters[(c - 0x0E) % 9];
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  return c;
+}
+
+bool BufferStreamClass::LoadNextFile() {
+  if (currentFile > lastFile || records_ == nullptr || records_->Empty()) return false;
+  documentStart = documentEnd = 0;
+  const int index = std::clamp(currentFile, 0, records_->Count() - 1);
+  ++currentFile;
+  const FileDirType* record = records_->At(index);
+  text.Clear();
+  iBuffer raw;
+  if (!raw.LoadFromFile(directory_ + record->fileName)) {
+    text.Clear();
+    const std::string line = kSkippedFile + record->fileName;
+    if (onSkippedFile) {
+      onSkippedFile(line);
+    } else if (rowSink != nullptr) {
+      rowSink->AddLine(line);
+    }
+    return false;
+  }
+  DLZ_DecompClass decoder(&raw, &text);
+  if (decoder.Decompress() < 0) {
+    // No compressed stream (the copy's closing printout): plain text.
+    text.Clear();
+    text.Append(raw.View());
+    text.MazoviaToCp1250();
+    text.DeviceToCp1250();
+    if (lineTable != nullptr) {
+      lineTable->SetRawTextFlag(1);
+      lineTable->RawText().Clear();
+      lineTable->RawText().Append(text.View());
+    }
+  }
+  if (text.Empty()) return true;
+  // Mode mark 0 starts a title line; a form feed ends a document.
+  auto* bytes = reinterpret_cast<unsigned char*>(text.Data());
+  for (std::size_t i = 0, n = text.Size(); i < n; ++i) {
+    const unsigned char c = bytes[i];
+    bytes[i] = c == 0 ? 0x81 : (c == 0x0C ? 0 : c);
+  }
+  // The last line ends with CR, unless the text ends at a form feed (no
+  // document follows it then).
+  const char last = text.View().back();
+  if (text.Length() > 100 && last != '\r' && last != '\0') text.AppendChar('\r');
+  const char* nul = static_cast<const char*>(std::memchr(text.Data(), 0, text.Size()));
+  documentStart = nul == nullptr ? 0 : static_cast<int>(nul - text.Data()) + 1;
+  FindDocumentEnd();
+  return true;
+}
+
+void BufferStreamClass::FindDocumentEnd() {
+  const int length = text.Length();
+  if (documentStart >= length) {
+    documentEnd = length;
+    return;
+  }
+  const char* from = text.Data() + documentStart;
+  const char* nul = static_cast<const char*>(std::memchr(from, 0, length - documentStart));
+  documentEnd = nul == nullptr ? length : static_cast<int>(nul - text.Data()) + 1;
+}
+
+void BufferStreamClass::Emit(std::string& line, int& total) {
+  const int length = static_cast<int>(line.size());
+  total += length;
+  if (job_ == nullptr || job_->charCount < static_cast<std::int64_t>(job_->outputLimit)) {
+    if (lineTable != nullptr && !lineTable->Full())
+      lineTable->AddLine(std::string_view(line).substr(0, CharBufClass::kRowSize - 1));
+    // Lines are shown only when there is a window to show them.
+    if (job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr)
+      rowSink->AddRow(line, true);
+    if (job_ != nullptr) {
+      job_->charCount += length;
+      job_->widestLine = std::max(job_->widestLine, length);
+    }
+  }
+  if (outputFile != nullptr) {
+    outputFile->append(line);
+    outputFile->append("\r\n");
+  }
+  line.clear();
+}
+
+int BufferStreamClass::RenderDocument() {
+  bool columns = false;
+  bool centre = true;
+  bool title = false;
+  int total = 0;
+  std::string& line = line_;
+  std::string& run = run_;
+  line.clear();
+  run.clear();
+  const int length = text.Length();
+  const char* data = text.Data();
+  for (int i = std::clamp(documentStart, 0, length); i < length && data[i] != 0; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    switch (c) {
+      case 0x81:
+        title = true;
+        break;
+      case 0x01:
+      case 0x03:
+      case 0x06:
+        centre = false;
+        break;
+      case 0x02:
+        centre = true;
+        break;
+      case 0x04:
+      case 0x05:
+      case 0x0C:
+        break;
+      case 0x07:
+        centre = false;
+        line.append(kWidth, '-');
+        Emit(line, total);
+        break;
+      case 0x08: {
+        // The count byte is part of the document only when the document goes on.
+        const auto n = static_cast<unsigned char>(data[i + 1]);
+        if (n == 0) break;
+        ++i;
+        if (columns) {
+          run += kFieldDelimiter;
+        } else {
+          run.append(static_cast<std::size_t>(RunBlanks(n)), ' ');
+        }
+        break;
+      }
+      case 0x09:
+      case 0x0A:
+      case 0x0B:
+        columns = true;
+        break;
+      case 0x0D: {
+        if (columns) {
+          std::string_view fields[3];
+          std::string_view rest(run);
+          for (int f = 0; f < 3; ++f) {
+            const std::size_t cut = rest.find(kFieldDelimiter);
+            fields[f] = rest.substr(0, cut);
+            if (cut == std::string_view::npos) break;
+            rest.remove_prefix(cut + 1);
+          }
+          const int a = static_cast<int>(fields[0].size());
+          const int b = static_cast<int>(fields[1].size());
+          const int cl = static_cast<int>(fields[2].size());
+          auto blanks = [&line](int n) { line.append(static_cast<std::size_t>(std::max(n, 0)), ' '); };
+          if (cl > 0) {
+            line.append(fields[0]);
+            line += ' ';
+            line.append(fields[1]);
+            blanks(kWidth - a - b - cl - 1);
+            line.append(fields[2]);
+          } else if (b > 0 && a == 0) {
+            blanks((kWidth - b) / 2);
+            line.append(fields[1]);
+          } else if (b > 0) {
+            line.append(fields[0]);
+            blanks(kWidth - a - b);
+            line.append(fields[1]);
+          } else {
+            blanks((kWidth - a) / 2);
+            line.append(fields[0]);
+          }
+          columns = false;
+        } else if ((centre || title) && !run.empty() && run.front() == ' ') {
+          const std::size_t first = run.find_first_not_of(' ');
+          const std::string_view rest =
+              first == std::string::npos ? std::string_view() : std::string_view(run).substr(first);
+          const int size = static_cast<int>(rest.size());
+          if (size < kWidth) line.append(static_cast<std::size_t>((kWidth - size) / 2), ' ');
+          line.append(rest);
+        } else {
+          line.append(run);
+        }
+        title = false;
+        run.clear();
+        Emit(line, total);
+        break;
+      }
+      default:
+        if (c >= 0x0E && c <= 0x1F) {
+          run += static_cast<char>(kDeviceLetters[c - 0x0E]);
+        } else {
+          // Plain text up to the next byte with a meaning of its own.
+          int j = i + 1;
+          while (j < length) {
+            const auto d = static_cast<unsigned char>(data[j]);
+            if (d < 0x20 || d == 0x81) break;
+            ++j;
+          }
+          run.append(data + i, static_cast<std::size_t>(j - i));
+          i = j - 1;
+        }
+        break;
+    }
+  }
+  stopped_ = job_ != nullptr && outputFile == nullptr &&
+             job_->charCount > static_cast<std::int64_t>(job_->outputLimit);
+  return total;
+}
+
+bool BufferStreamClass::ClampRange(int& first, int& last) const {
+  if (records_ == nullptr || records_->Empty()) return false;
+  const int top = records_->Count() - 1;
+  first = std::clamp(first, 0, top);
+  last = std::clamp(last, 0, top);
+  if (first > last) first = last;
+  return true;
+}
+
+template <class Visit>
+void BufferStreamClass::Walk(int first, int last, bool abortable, Visit visit) {
+  stopped_ = false;
+  if (!ClampRange(first, last)) return;
+  firstFile = first;
+  lastFile = last;
+  currentFile = first;
+  while (currentFile <= lastFile) {
+    const FileDirType* record = records_->At(currentFile);
+    if (!includeClosingRecords && record != nullptr && (record->flag & kClosingRecordFlag) != 0) {
+      ++currentFile;
+      continue;
+    }
+    if (!LoadNextFile()) continue;
+    const int length = text.Length();
+    while (documentStart < length) {
+      FindDocumentEnd();
+      // An empty document (two form feeds in a row, or the end of the text
+      // right after a form feed) is no document.
+      if (text.Data()[documentStart] != 0) {
+        if (!visit()) return;
+        if (stopped_) return;
+        if (abortable && job_ != nullptr && job_->abort) return;
+      }
+      documentStart = documentEnd;
+    }
+  }
+}
+
+int BufferStreamClass::RenderRange(int first, int last) {
+  int rendered = 0;
+  Walk(first, last, false, [&] {
+    RenderDocument();
+    ++rendered;
+    return true;
+  });
+  return rendered;
+}
+
+int BufferStreamClass::LineLength(const char* line) {
+  int n = 0;
+  while (!IsControl(static_cast<unsigned char>(line[n]))) ++n;
+  return n;
+}
+
+std::int32_t BufferStreamClass::ParseSigned(const char* text) {
+  const char* p = text;
+  while (*p == ' ') ++p;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  }
+  std::int64_t value = 0;
+  for (; IsDigit(static_cast<unsigned char>(*p)); ++p) {
+    if (value < 10000000000LL) value = value * 10 + (*p - '0');
+  }
+  // Numbers beyond 32 bits wrap as they would in 32-bit arithmetic.
+  auto wrapped = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+  if (negative) wrapped = 0u - wrapped;
+  return static_cast<std::int32_t>(wrapped);
+}
+
+bool BufferStreamClass::MatchPattern(const char* line, std::string_view pattern) {
+  if (pattern.empty()) return true;
+  const unsigned char* p = SkipLead(reinterpret_cast<const unsigned char*>(line));
+  for (; !IsControl(*p); ++p) {
+    std::size_t k = 0;
+    for (; k < pattern.size(); ++k) {
+      const unsigned char t = p[k];
+      if (IsControl(t)) return false;
+      if (Fold(t) != static_cast<unsigned char>(pattern[k])) break;
+    }
+    if (k == pattern.size()) return true;
+  }
+  return false;
+}
+
+bool BufferStreamClass::MatchPrefix(const char* line, std::string_view pattern) {
+  if (pattern.empty()) return true;
+  const unsigned char* p = SkipLead(reinterpret_cast<const unsigned char*>(line));
+  std::size_t k = 0;
+  for (;; ++p) {
+    const unsigned char c = *p;
+    if (c == 0) return false;
+    if (IsControl(c) && k == pattern.size()) return true;
+    if (c == 0x08) {
+      // A blank run and its count byte are one unit.
+      if (p[1] != 0) ++p;
+      continue;
+    }
+    if ((c >= 0x01 && c <= 0x0C) || c >= 0x80) continue;
+    if (c == 0x0D) return false;
+    if (k == pattern.size()) {
+      if (c != ' ') return false;
+      continue;
+    }
+    if (Fold(c) != static_cast<unsigned char>(pattern[k])) return false;
+    ++k;
+  }
+}
+
+int BufferStreamClass::FindByNumber(int first, int last, char mark, std::int32_t number,
+                                    const char* type) {
+  int rendered = 0;
+  bool qualifies = false;
+  const std::string_view wanted = type == nullptr ? std::string_view() : std::string_view(type);
+  Walk(first, last, true, [&] {
+    const char* p = text.Data() + documentStart;
+    for (; *p != 0; ++p) {
+      if (type != nullptr && *p == kTitleMark) {
+        qualifies = MatchPattern(p + 1, wanted);
+        p += LineLength(p + 1);
+        continue;
+      }
+      if (*p != mark) continue;
+      if (type != nullptr && !qualifies) break;
+      if (ParseSigned(p + 1) == number) {
+        RenderDocument();
+        ++rendered;
+      }
+      break;
+    }
+    return true;
+  });
+  return rendered;
+}
+
+bool BufferStreamClass::InvoiceVatMatches(const char*& p, int vat) const {
+  // The rate stands on the line after the goods line, from its 23rd column.
+  const char* q = p;
+  while (*q != 0 && *q != '\r') ++q;
+  if (*q == 0) return false;
+  int columns = 0;
+  while (columns < 23 && *q != 0) {
+    if (*q == '\x08') {
+      if (q[1] == 0) break;
+      columns += RunBlanks(static_cast<unsigned char>(q[1]));
+      q += 2;
+    } else {
+      ++columns;
+      ++q;
+    }
+  }
+  bool match = false;
+  for (; *q != 0 && *q != '\r'; ++q) {
+    const auto c = static_cast<unsigned char>(*q);
+    if (vat >= 'A' && vat <= 'G') {
+      if (c == vat) {
+        match = true;
+        break;
+      }
+      continue;
+    }
+    if (IsDigit(c)) {
+      int value = c - '0';
+      if (IsDigit(static_cast<unsigned char>(q[1]))) value = value * 10 + (q[1] - '0');
+      match = value == vat;
+      break;
+    }
+    if (c == 'Z' || c == 'z') {
+      match = (q[1] == 'W' || q[1] == 'w') && vat == kExemptVat;
+      break;
+    }
+  }
+  while (*q != 0 && *q != '\r') ++q;
+  p = q == p ? p : q - 1;
+  return match;
+}
+
+bool BufferStreamClass::ReceiptVatMatches(const char* p, int vat) const {
+  const char* q = p + LineLength(p);
+  while (*q != 0 && *q != '\r' && !IsDigit(static_cast<unsigned char>(*q))) {
+    q += (*q == '\x08' && q[1] != 0) ? 2 : 1;
+  }
+  if (!IsDigit(static_cast<unsigned char>(*q))) return false;
+  unsigned char letter = 0;
+  while (*q != 0 && *q != '\r') {
+    if (*q == '\x08' && q[1] != 0) {
+      q += 2;
+      continue;
+    }
+    if (IsLetter(static_cast<unsigned char>(*q))) letter = static_cast<unsigned char>(*q);
+    ++q;
+  }
+  return *q == '\r' && letter != 0 && letter == vat;
+}
+
+int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_view pattern,
+                                    bool firstMatchOnly, const char* type, int vat) {
+  int rendered = 0;
+  bool qualifies = false;
+  const std::string_view wanted = type == nullptr ? std::string_view() : std::string_view(type);
+  const bool invoice = wanted.find("FAKTURA") != std::string_view::npos;
+  const bool fragment = !pattern.empty() && pattern.front() >= 1 && pattern.front() <= 9;
+  if (fragment) pattern.remove_prefix(1);
+  // With a type, a title byte only sets the type state and is no match.
+  const bool marksTitles = type != nullptr && mark == kTitleMark;
+  Walk(first, last, true, [&] {
+    const char* p = text.Data() + documentStart;
+    const char* end = text.Data() + documentEnd;
+    if (end > p && end[-1] == 0) --end;
+    // The type state follows the last title line before each mark.
+    auto titles = [&](const char* from, const char* to) {
+      if (type == nullptr || to <= from) return;
+      const void* t = memrchr(from, kTitleMark, static_cast<std::size_t>(to - from));
+      if (t != nullptr) qualifies = MatchPattern(static_cast<const char*>(t) + 1, wanted);
+    };
+    while (p < end) {
+      const auto* m = static_cast<const char*>(
+          marksTitles ? nullptr : std::memchr(p, mark, static_cast<std::size_t>(end - p)));
+      if (m == nullptr) {
+        titles(p, end);
+        break;
+      }
+      titles(p, m);
+      p = m;
+      if (type != nullptr && !qualifies) {
+        ++p;
+        continue;
+      }
+      const bool named = fragment ? MatchPattern(p + 1, pattern) : MatchPrefix(p + 1, pattern);
+      bool hit = named;
+      if (named && vat != kNoVat) {
+        hit = invoice ? InvoiceVatMatches(p, vat) : ReceiptVatMatches(p + 1, vat);
+      }
+      ++p;
+      if (!hit) continue;
+      RenderDocument();
+      ++rendered;
+      if (stopped_ || firstMatchOnly) break;
+    }
+    return true;
+  });
+  return rendered;
+}
