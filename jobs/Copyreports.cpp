@@ -23,6 +23,7 @@
 std::atomic<std::uint8_t> SignatureVerifyRequested{0};
 std::atomic<std::uint8_t> SignatureSaveRequested{0};
 std::atomic<std::uint8_t> SignatureMatched{0};
+std::atomic<std::int32_t> SignatureFile{0};
 
 namespace {
 

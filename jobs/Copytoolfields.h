@@ -15,6 +15,9 @@
 // into the job.
 extern std::atomic<std::uint8_t> SignatureVerifyRequested;
 extern std::atomic<std::uint8_t> SignatureSaveRequested;
+// The file of the copy whose daily data the signature window checks (0: the
+// main window's first file).
+extern std::atomic<std::int32_t> SignatureFile;
 // The typed signature matched the computed one (the last daily-data job).
 extern std::atomic<std::uint8_t> SignatureMatched;
 

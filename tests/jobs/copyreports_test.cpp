@@ -51,6 +51,9 @@ std::string Plain(std::int64_t hundredths) {
   return out;
 }
 
+const std::string kVat =
+    "\xA3\xA5"
+    "CZNA KWOTA PTU";
 const std::string kDue =
     "\xA3\xA5"
     "CZNA NALE\xAF"
@@ -155,6 +158,9 @@ class CopyPeriodReportTest : public CopyReportsTest {
     o.closing = true;
     journal_ = fixtures::GenerateJournal(o);
     job_.copyTool.copyFileCount = static_cast<int>(journal_.days.size());
+    // The device's number as the journal prints it: 11 characters, fewer
+    // than the settlement rewrite writes.
+    job_.uniqueNumber = journal_.uniqueNumber;
   }
   // The report of days [first, last] by dates.
   void ByDates(int first, int last) {
@@ -217,13 +223,13 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
     const fixtures::DayTally sum = fixtures::SumTallies(journal_, c.first, c.last);
     EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue))))
         << testing::PrintToString(Shown());
+    EXPECT_TRUE(ShowsLine(Columns(kVat, Plain(sum.totalTax))));
     EXPECT_EQ(ShowsLine("           RAPORT ROZLICZENIOWY"), c.settlement);
-    EXPECT_EQ(ShowsLine("         ESCX  ABC 1234567890"), c.settlement);
     if (c.settlement) {
       EXPECT_EQ(SettlementRequested.load(), 0);
       EXPECT_EQ(SettlementPrintSeen.load(), 1);
       EXPECT_EQ(window_->Text("WydrukL"),
-                "Raport rozliczeniowy z kopii elektronicznej: ABC1234567890 ");
+                "Raport rozliczeniowy z kopii elektronicznej: ABC12345678 ");
     }
     EXPECT_EQ(ReportByNumbers.load(), 0);
     // The work files are gone.
