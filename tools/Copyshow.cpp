@@ -1,6 +1,7 @@
 #include "tools/Copyshow.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "archive/Pturate.h"
 #include "device/Charbuf.h"
