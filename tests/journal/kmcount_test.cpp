@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,9 @@ TEST_F(PaperCountTest, GeneratedJournalCountsWhatTheGeneratorWrote) {
   ASSERT_GT(text.size(), 200000u);  // the passes step their bar
 
   RecordingProgress progress;
-  const PaperCounts c = journal::CountPaper(path, &progress);
+  const std::optional<PaperCounts> counted = journal::CountPaper(path, &progress);
+  ASSERT_TRUE(counted);
+  const PaperCounts& c = *counted;
   const std::string examined = text.substr(0, text.size() - 1);
   EXPECT_EQ(c.documents, std::count(examined.begin(), examined.end(), '\x0C'));
   EXPECT_EQ(c.lines, std::count(examined.begin(), examined.end(), '\r') +
@@ -106,7 +109,8 @@ TEST_F(PaperCountTest, GeneratedJournalCountsWhatTheGeneratorWrote) {
 TEST_F(PaperCountTest, NoInvoicesSkipsTheInvoiceLinePass) {
   RecordingProgress progress;
   const PaperCounts c =
-      journal::CountPaper(Write("KeAllData.txt", "\x0C" "a\r PARAGON FISKALNY\rb\r\x0C"), &progress);
+      journal::CountPaper(Write("KeAllData.txt", "\x0C" "a\r PARAGON FISKALNY\rb\r\x0C"), &progress)
+          .value();
   EXPECT_EQ(progress.sizes.size(), 5u);
   EXPECT_EQ(c.invoiceLines, 0);
   EXPECT_EQ(c.receipts, 1);
@@ -133,11 +137,28 @@ TEST(PaperLengthTest, EveryCountCostsItsShareOfPaper) {
   }
 }
 
-TEST_F(PaperCountTest, AMissingFileCountsNothingButStillReports) {
-  RecordingProgress progress;
-  const PaperCounts c = journal::CountPaper(Path("missing.txt"), &progress);
-  EXPECT_EQ(c.documents + c.lines + c.receipts + c.invoices + c.fiscalReports, 0);
-  EXPECT_EQ(progress.ends.size(), 5u);
+// A work file that is missing or cannot be read is no count at all (not
+// a journal of nothing); the bars still hear of every pass.
+TEST_F(PaperCountTest, AFileThatCannotBeReadIsNoCount) {
+  for (const std::string& path : {Path("missing.txt"), Path("")}) {  // Path(""): the folder
+    SCOPED_TRACE(path);
+    RecordingProgress progress;
+    EXPECT_FALSE(journal::CountPaper(path, &progress));
+    EXPECT_EQ(progress.ends.size(), 5u);
+    EXPECT_EQ(ConvertCodePage_SK().CountCopyLines(path), -1);
+  }
+}
+
+// The pass bar moves every 100000 bytes read, in 64-bit steps.
+TEST_F(PaperCountTest, PassesStepEveryHundredThousandBytes) {
+  class Steps : public RecordingProgress {
+   public:
+    void PassStep(std::int64_t bytes) override { steps.push_back(bytes); }
+    std::vector<std::int64_t> steps;
+  } progress;
+  const std::string path = Write("KeAllData.txt", std::string(250001, 'x'));
+  EXPECT_EQ(ConvertCodePage_SK().CountCopyDocuments(path, &progress), 0);
+  EXPECT_EQ(progress.steps, (std::vector<std::int64_t>{100000, 100000}));
 }
 
 }  // namespace
