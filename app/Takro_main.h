@@ -101,12 +101,14 @@ class TTakroForm : public QMainWindow {
   void WykonajClick();
   // The hidden jobs 60 and 61 of the signature and paper-counter windows.
   void Button2Click();
-  void Button3Click();
+  // The counter window's hidden count (job 61); whether it started.
+  bool Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();
   void Informacjeowszystkichportachszeregowych1Click();
   void Informacjeokonfiguracjisystemu1Click();
   void OprogramieClick();
+  void Licznikkilometr1Click();
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
   void Timer2Timer();

@@ -18,3 +18,7 @@ void TTakroForm::Informacjeokonfiguracjisystemu1Click() {
 void TTakroForm::OprogramieClick() {
   if (LicencjaForm != nullptr && !LicencjaForm->isVisible()) LicencjaForm->show();
 }
+
+void TTakroForm::Licznikkilometr1Click() {
+  if (KMCounterForm != nullptr && !KMCounterForm->isVisible()) KMCounterForm->show();
+}
