@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/archive/Generatedarchive.h"
 #include "app/Archiwizacja.h"
 #include "app/Forms.h"
 #include "app/Takro_main.h"
@@ -27,6 +26,7 @@
 #include "journal/Papercount.h"
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
+#include "tests/archive/Generatedarchive.h"
 #include "tools/Kkilometercounter.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   o.days = days;
   o.seed = 25;
   o.invoiceEvery = 2;
-  o.receiptsMin = 30;
-  o.receiptsMax = 60;
+  o.receiptsMin = 80;
+  o.receiptsMax = 160;
   const fixtures::GeneratedJournal journal = fixtures::GenerateJournal(o);
   const fs::path root = fs::temp_directory_path() / "odczyt-bench-paper";
   fs::remove_all(root);
@@ -63,13 +63,14 @@ int main(int argc, char** argv) {
   }
   std::sort(ms.begin(), ms.end());
   std::printf("journal text:            %.1f MB (%d days)\n", text.size() / 1e6, days);
-  std::printf("six passes:              best %.0f ms, median %.0f ms\n", ms.front(), ms[ms.size() / 2]);
-  std::printf("  documents %lld, lines %lld, receipts %lld, invoices %lld, invoice lines %lld, "
-              "reports %lld\n",
-              static_cast<long long>(counts.documents), static_cast<long long>(counts.lines),
-              static_cast<long long>(counts.receipts), static_cast<long long>(counts.invoices),
-              static_cast<long long>(counts.invoiceLines),
-              static_cast<long long>(counts.fiscalReports));
+  std::printf("six passes:              best %.0f ms, median %.0f ms\n", ms.front(),
+              ms[ms.size() / 2]);
+  std::printf(
+      "  documents %lld, lines %lld, receipts %lld, invoices %lld, invoice lines %lld, "
+      "reports %lld\n",
+      static_cast<long long>(counts.documents), static_cast<long long>(counts.lines),
+      static_cast<long long>(counts.receipts), static_cast<long long>(counts.invoices),
+      static_cast<long long>(counts.invoiceLines), static_cast<long long>(counts.fiscalReports));
 
   // The archive road.
   const std::vector<std::string> names = archivetest::WriteArchive(journal, root / "archiwum");
@@ -113,8 +114,7 @@ int main(int argc, char** argv) {
   const int rc = qapp.exec();
   std::printf("archive:                 %zu files\n", names.size());
   std::printf("archive road, click to result: %lld ms (Edit23 %s km)\n",
-              static_cast<long long>(total),
-              counter->Edit("Edit23")->text().toStdString().c_str());
+              static_cast<long long>(total), counter->Edit("Edit23")->text().toStdString().c_str());
   std::printf("longest event-loop gap:  %lld ms\n", static_cast<long long>(longestGap));
   for (const auto& e : prompt.Entries()) {
     if (e.caption == journal::kCounterCaption) std::printf("message: %s\n", e.text.c_str());

@@ -104,8 +104,7 @@ std::int64_t CountWord(const std::string& path, CountProgress* progress, std::st
   CountPass pass(path, progress);
   std::int64_t count = 0;
   while (pass.NextTurn()) {
-    if (pass.Next() == static_cast<unsigned char>(word[0]) && pass.Follows(word.substr(1)))
-      ++count;
+    if (pass.Next() == static_cast<unsigned char>(word[0]) && pass.Follows(word.substr(1))) ++count;
   }
   return pass.End(count, resetPassBar);
 }
@@ -124,24 +123,27 @@ bool InvoiceTitleFollows(CountPass& pass) {
 }  // namespace
 
 std::int64_t ConvertCodePage_SK::CountCopyDocuments(const std::string& path,
-                                           CountProgress* progress) const {
+                                                    CountProgress* progress) const {
   return CountBytes(path, progress, [](int c) { return c == kFormFeed; });
 }
 
-std::int64_t ConvertCodePage_SK::CountCopyLines(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountCopyLines(const std::string& path,
+                                                CountProgress* progress) const {
   return CountBytes(path, progress, IsPrintedLine);
 }
 
-std::int64_t ConvertCodePage_SK::CountReceipts(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountReceipts(const std::string& path,
+                                               CountProgress* progress) const {
   return CountWord(path, progress, "PARAGON FISKALNY", false);
 }
 
 std::int64_t ConvertCodePage_SK::CountFiscalReports(const std::string& path,
-                                           CountProgress* progress) const {
+                                                    CountProgress* progress) const {
   return CountWord(path, progress, kFiscalReport, true);
 }
 
-std::int64_t ConvertCodePage_SK::CountInvoices(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountInvoices(const std::string& path,
+                                               CountProgress* progress) const {
   CountPass pass(path, progress);
   std::int64_t count = 0;
   while (pass.NextTurn()) {
@@ -151,7 +153,7 @@ std::int64_t ConvertCodePage_SK::CountInvoices(const std::string& path, CountPro
 }
 
 std::int64_t ConvertCodePage_SK::CountInvoiceLines(const std::string& path,
-                                          CountProgress* progress) const {
+                                                   CountProgress* progress) const {
   CountPass pass(path, progress);
   std::int64_t count = 0;
   while (pass.NextTurn()) {
@@ -172,8 +174,8 @@ std::optional<PaperCounts> CountPaper(const std::string& path, CountProgress* pr
   c.invoices = tools.CountInvoices(path, progress);
   c.fiscalReports = tools.CountFiscalReports(path, progress);
   c.invoiceLines = c.invoices > 0 ? tools.CountInvoiceLines(path, progress) : 0;
-  for (std::int64_t n : {c.documents, c.lines, c.receipts, c.invoices, c.fiscalReports,
-                         c.invoiceLines}) {
+  for (std::int64_t n :
+       {c.documents, c.lines, c.receipts, c.invoices, c.fiscalReports, c.invoiceLines}) {
     if (n < 0) return std::nullopt;
   }
   return c;
@@ -181,12 +183,11 @@ std::optional<PaperCounts> CountPaper(const std::string& path, CountProgress* pr
 
 double PaperLengthKm(const PaperCounts& c, const PaperParameters& p) {
   const long double doubleExtra = static_cast<long double>(p.doubleRowHeight) - p.rowHeight;
-  const long double mm =
-      static_cast<long double>(c.lines + c.invoiceLines) * p.rowHeight +
-      static_cast<long double>(c.documents + c.invoices) * p.documentGap +
-      static_cast<long double>(c.receipts) * doubleExtra +
-      2.0L * static_cast<long double>(c.invoices) * doubleExtra +
-      static_cast<long double>(c.fiscalReports) * p.paperFeed;
+  const long double mm = static_cast<long double>(c.lines + c.invoiceLines) * p.rowHeight +
+                         static_cast<long double>(c.documents + c.invoices) * p.documentGap +
+                         static_cast<long double>(c.receipts) * doubleExtra +
+                         2.0L * static_cast<long double>(c.invoices) * doubleExtra +
+                         static_cast<long double>(c.fiscalReports) * p.paperFeed;
   return static_cast<double>(mm * 0.000001L + 0.001L * p.additional);
 }
 

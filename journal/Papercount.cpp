@@ -10,7 +10,9 @@ namespace journal {
 
 const std::array<const char*, 5> kParameterLabels = {
     "Wysoko\x9C\xE6 wiersza:", "Wysoko\x9C\xE6 podw\xF3jnego wiersza:",
-    "Odst\xEAp pomi\xEA" "dzy dokumentami:", "Wys\xF3w papieru:", "Dodatkowo*:"};
+    "Odst\xEAp pomi\xEA"
+    "dzy dokumentami:",
+    "Wys\xF3w papieru:", "Dodatkowo*:"};
 
 namespace {
 
@@ -112,16 +114,19 @@ PaperCountOutcome RunPaperCount(const std::string& path,
   const std::optional<PaperCounts> counted = CountPaper(path, &progress);
   if (!counted) {
     return failed("Nie mo\xBFna odczyta\xE6 pliku " + path +
-                  ".\nD\xB3ugo\x9C\xE6 wydruku nie zosta\xB3" "a policzona.");
+                  ".\nD\xB3ugo\x9C\xE6 wydruku nie zosta\xB3"
+                  "a policzona.");
   }
   const PaperCounts& c = *counted;
   out.counts = c;
   if (window != nullptr) {
-    const std::pair<const char*, std::int64_t> shown[] = {
-        {"Edit3", c.documents},          {"Edit5", c.lines},
-        {"Edit24", c.receipts},          {"Edit25", c.invoices},
-        {"Edit33", c.fiscalReports},     {"Edit26", c.documents + c.invoices},
-        {"Edit27", c.lines + c.invoiceLines}};
+    const std::pair<const char*, std::int64_t> shown[] = {{"Edit3", c.documents},
+                                                          {"Edit5", c.lines},
+                                                          {"Edit24", c.receipts},
+                                                          {"Edit25", c.invoices},
+                                                          {"Edit33", c.fiscalReports},
+                                                          {"Edit26", c.documents + c.invoices},
+                                                          {"Edit27", c.lines + c.invoiceLines}};
     for (const auto& [edit, n] : shown) window->SetText(edit, std::to_string(n));
   }
   PaperParameters p;

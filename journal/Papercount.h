@@ -22,7 +22,7 @@ namespace journal {
 inline constexpr const char* kCounterWindow = "KMCounterForm";
 inline constexpr const char* kCounterCaption = "Licznik kilometr\xF3w wydruku";
 inline constexpr std::array<const char*, 5> kParameterFields = {"Edit28", "Edit29", "Edit30",
-                                                                 "Edit31", "Edit32"};
+                                                                "Edit31", "Edit32"};
 // Their labels, for the messages that name a field.
 extern const std::array<const char*, 5> kParameterLabels;
 

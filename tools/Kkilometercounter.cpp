@@ -26,7 +26,7 @@ std::string B(const QString& s) { return Utf16ToCp1250Display(s.toStdU16String()
 
 const char* const kNoSource = "Brak Kopii/Archiwum.";
 // The result edits a count starts from "0".
-const char* const kResultFields[] = {"Edit3", "Edit5", "Edit24", "Edit25",
+const char* const kResultFields[] = {"Edit3",  "Edit5",  "Edit24", "Edit25",
                                      "Edit23", "Edit26", "Edit27", "Edit33"};
 
 QLabel* AddLabel(QWidget* parent, const char* text, int x, int y, int w = 0) {
@@ -61,11 +61,11 @@ TKMCounterForm::TKMCounterForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   // Results.
   auto* results = new QGroupBox(this);
-  results->setGeometry(8, 4, 236, 204);
+  results->setGeometry(8, 4, 240, 200);
   AddLabel(results, "Numer Unikatowy:", 8, 12);
   Label31 = new QLabel(results);
   Label31->setObjectName("Label31");
-  Label31->setGeometry(110, 12, 120, 21);
+  Label31->setGeometry(110, 12, 126, 21);
   const struct {
     const char* name;
     const char* label;
@@ -78,23 +78,24 @@ TKMCounterForm::TKMCounterForm(QWidget* parent) : QWidget(parent, Qt::Window) {
               {"Edit27", "Ilo\x9C\xE6 wierszy(+ faktury):"}};
   for (int i = 0; i < 7; ++i) {
     AddLabel(results, rows[i].label, 8, 36 + i * 23);
-    edit(results, rows[i].name, 150, 36 + i * 23, 78, true);
+    edit(results, rows[i].name, 178, 36 + i * 23, 56, true);
   }
 
   // Printing parameters in use and the result of the formula.
   GroupBox8 = new QGroupBox(Q("Parametry wydruku:"), this);
   GroupBox8->setObjectName("GroupBox8");
-  GroupBox8->setGeometry(252, 4, 236, 140);
+  GroupBox8->setGeometry(254, 4, 234, 140);
   const char* const units[] = {"mm", "mm", "mm", "mm", "m"};
   for (int i = 0; i < 5; ++i) {
-    AddLabel(GroupBox8, journal::kParameterLabels[static_cast<std::size_t>(i)], 8, 20 + i * 23);
-    edit(GroupBox8, journal::kParameterFields[static_cast<std::size_t>(i)], 160, 20 + i * 23, 44,
+    AddLabel(GroupBox8, journal::kParameterLabels[static_cast<std::size_t>(i)], 6, 20 + i * 23,
+             168);
+    edit(GroupBox8, journal::kParameterFields[static_cast<std::size_t>(i)], 176, 20 + i * 23, 34,
          true);
-    AddLabel(GroupBox8, units[i], 208, 20 + i * 23);
+    AddLabel(GroupBox8, units[i], 213, 20 + i * 23);
   }
   GroupBox7 = new QGroupBox(Q("D\xB3ugo\x9C\xE6 wydruku"), this);
   GroupBox7->setObjectName("GroupBox7");
-  GroupBox7->setGeometry(252, 150, 236, 58);
+  GroupBox7->setGeometry(254, 146, 234, 58);
   QLineEdit* result = edit(GroupBox7, "Edit23", 8, 24, 180, true);
   QFont big = result->font();
   big.setBold(true);
@@ -103,28 +104,28 @@ TKMCounterForm::TKMCounterForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setGeometry(8, 214, 480, 12);
+  ProgressBar1->setGeometry(8, 210, 480, 10);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setTextVisible(false);
   ProgressBar2 = new QProgressBar(this);
   ProgressBar2->setObjectName("ProgressBar2");
-  ProgressBar2->setGeometry(8, 230, 480, 12);
+  ProgressBar2->setGeometry(8, 224, 480, 10);
   ProgressBar2->setRange(0, journal::kPassBarMaximum);
   ProgressBar2->setTextVisible(false);
 
   // Presets.
   GroupBox1 = new QGroupBox(Q("Ustawienia:"), this);
   GroupBox1->setObjectName("GroupBox1");
-  GroupBox1->setGeometry(8, 248, 480, 160);
+  GroupBox1->setGeometry(8, 238, 480, 170);
   const char* const short_rows[] = {"Wiersz [mm]", "Podw. wiersz [mm]", "Odst\xEAp [mm]",
                                     "Wysuw [mm]", "Dodatkowo* [m]"};
-  for (int i = 0; i < 5; ++i) AddLabel(GroupBox1, short_rows[i], 8, 36 + i * 23);
+  for (int i = 0; i < 5; ++i) AddLabel(GroupBox1, short_rows[i], 8, 31 + i * 21);
   for (std::size_t g = 0; g < 4; ++g) {
     auto* box = new QGroupBox(Q(kmcounter::kPresetNames[g]), GroupBox1);
     box->setGeometry(110 + static_cast<int>(g) * 92, 16, 86, 128);
     for (std::size_t i = 0; i < 5; ++i) {
-      QLineEdit* e = edit(box, kmcounter::kPresetFields[g * 5 + i], 8, 18 + static_cast<int>(i) * 21,
-                          70, false);
+      QLineEdit* e = edit(box, kmcounter::kPresetFields[g * 5 + i], 8,
+                          18 + static_cast<int>(i) * 21, 70, false);
       e->setText(Q(kmcounter::DesignValues()[g * 5 + i]));
       e->installEventFilter(this);
     }
@@ -132,7 +133,7 @@ TKMCounterForm::TKMCounterForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   Label12 = new QLabel(
       Q("(*kody kreskowe, logo, raporty okresowe, kopie paragon\xF3w, trzepak itp.)"), GroupBox1);
   Label12->setObjectName("Label12");
-  Label12->setGeometry(8, 142, 464, 16);
+  Label12->setGeometry(8, 148, 464, 16);
 
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
@@ -225,8 +226,8 @@ void TKMCounterForm::FormShow() {
   bool fromFile = false;
   std::string reason;
   if (!kmcounter::LoadParameters(values, &fromFile, &reason)) {
-    Message("Nie mo\xBFna odczyta\xE6 ani zapisa\xE6 pliku " + kmcounter::ParametersPath().string() +
-            ": " + reason);
+    Message("Nie mo\xBFna odczyta\xE6 ani zapisa\xE6 pliku " +
+            kmcounter::ParametersPath().string() + ": " + reason);
   } else if (fromFile) {
     for (std::size_t i = 0; i < values.size(); ++i) SetText(kmcounter::kPresetFields[i], values[i]);
   }
@@ -274,8 +275,8 @@ void TKMCounterForm::Button1Click() {
   ProgressBar1->setValue(10);
   ProgressBar2->setRange(0, journal::kPassBarMaximum);
   ProgressBar2->setValue(0);
-  const bool started = copy ? (startCopyCount && startCopyCount())
-                            : (startArchiveCount && startArchiveCount());
+  const bool started =
+      copy ? (startCopyCount && startCopyCount()) : (startArchiveCount && startArchiveCount());
   if (!started) {
     // Refused (a job runs): the window stays as it was.
     for (const auto& [name, text] : before) Edit(name)->setText(text);

@@ -11,9 +11,9 @@
 namespace kmcounter {
 
 const std::array<const char*, kPresetValues> kPresetFields = {
-    "Edit18", "Edit19", "Edit20", "Edit21", "Edit22",  // Default
-    "Edit1",  "Edit2",  "Edit4",  "Edit6",  "Edit7",   // QM-7
-    "Edit8",  "Edit9",  "Edit10", "Edit11", "Edit12",  // Marlok
+    "Edit18", "Edit19", "Edit20", "Edit21", "Edit22",   // Default
+    "Edit1",  "Edit2",  "Edit4",  "Edit6",  "Edit7",    // QM-7
+    "Edit8",  "Edit9",  "Edit10", "Edit11", "Edit12",   // Marlok
     "Edit13", "Edit14", "Edit15", "Edit16", "Edit17"};  // Dravon
 
 const std::array<const char*, 4> kPresetNames = {"Default", "QM-7", "Marlok", "Dravon"};
@@ -27,7 +27,7 @@ const std::array<const char*, 5> kCountLabels = {
 }  // namespace
 
 const PresetTexts& DesignValues() {
-  static const PresetTexts values = {"3", "6", "16",   "6", "15", "3", "6",   "16",   "6", "15",
+  static const PresetTexts values = {"3", "6",   "16",   "6", "15", "3", "6", "16",   "6", "15",
                                      "3", "4,5", "13,2", "6", "15", "3", "6", "13,2", "6", "15"};
   return values;
 }
@@ -92,9 +92,7 @@ bool SaveParameters(const PresetTexts& values, std::string* reason) {
   return platform::ReplaceFile(ParametersPath(), ParametersFileBytes(values), reason);
 }
 
-bool KeepPresetKey(char16_t c) {
-  return (c >= u'0' && c <= u'9') || c == u',' || c == 8 || c == 9;
-}
+bool KeepPresetKey(char16_t c) { return (c >= u'0' && c <= u'9') || c == u',' || c == 8 || c == 9; }
 
 Recalculation Recalculate(const std::array<std::string, 5>& counts,
                           const std::array<std::string, 5>& parameters) {

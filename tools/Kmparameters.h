@@ -55,8 +55,8 @@ struct Recalculation {
   double km = 0;
   const char* badLabel = nullptr;
 };
-inline constexpr std::array<const char*, 5> kCountFields = {"Edit24", "Edit25", "Edit26",
-                                                            "Edit27", "Edit33"};
+inline constexpr std::array<const char*, 5> kCountFields = {"Edit24", "Edit25", "Edit26", "Edit27",
+                                                            "Edit33"};
 Recalculation Recalculate(const std::array<std::string, 5>& counts,
                           const std::array<std::string, 5>& parameters);
 

@@ -4,8 +4,10 @@
 // generator wrote.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -142,6 +144,13 @@ TEST_F(CounterRoadsTest, AnArchiveIsGatheredAndCountedByTheArchiveWindow) {
   SpinUntil([] { return false; }, 50);
   EXPECT_TRUE(CounterMessages().empty());
   ExpectTheGeneratorsTallies("s" + fixtures::JournalText(journal));
+
+  // With ODCZYT_SCREENSHOTS set to a directory, a picture of the window
+  // after the count (for looking at).
+  const QByteArray shots = qgetenv("ODCZYT_SCREENSHOTS");
+  if (!shots.isEmpty()) {
+    EXPECT_TRUE(counter->grab().save(QString::fromUtf8(shots) + "/kmcounter.png"));
+  }
 }
 
 // A work file that cannot be written ends the count with a message and no

@@ -1,10 +1,11 @@
 // The counting sequence into the counter window, and its bars.
+#include "journal/Papercount.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "journal/Papercount.h"
 #include "platform/Prompt.h"
 #include "tests/journal/JournalTestSupport.h"
 #include "tests/support/Recordingwindow.h"
@@ -16,18 +17,21 @@ class PaperSequenceTest : public journaltest::FileTest {
   PaperSequenceTest() { platform::SetPrompt(&prompt); }
   ~PaperSequenceTest() override { platform::SetPrompt(nullptr); }
   platform::ScriptedPrompt prompt;
-  testsupport::RecordingWindow window{{"Edit3", "Edit5", "Edit24", "Edit25", "Edit33", "Edit26",
-                                       "Edit27", "Edit23"},
-                                      "KMCounterForm"};
+  testsupport::RecordingWindow window{
+      {"Edit3", "Edit5", "Edit24", "Edit25", "Edit33", "Edit26", "Edit27", "Edit23"},
+      "KMCounterForm"};
 };
 
 TEST_F(PaperSequenceTest, FillsTheWindowAndPutsTheBarsBack) {
-  const std::string text = "\x0C" "a\r PARAGON FISKALNY\r\x0C" "RAPORT FISKALNY DOBOWY\rb\r\x0C";
+  const std::string text =
+      "\x0C"
+      "a\r PARAGON FISKALNY\r\x0C"
+      "RAPORT FISKALNY DOBOWY\rb\r\x0C";
   const journal::PaperCountOutcome out =
       journal::RunPaperCount(Write("KeAllData.txt", text), {"3", "6", "16", "6", "15"}, &window);
   ASSERT_TRUE(out.counted);
   const std::pair<const char*, const char*> shown[] = {
-      {"Edit3", "2"}, {"Edit5", "4"}, {"Edit24", "1"}, {"Edit25", "0"},
+      {"Edit3", "2"},  {"Edit5", "4"},  {"Edit24", "1"}, {"Edit25", "0"},
       {"Edit33", "1"}, {"Edit26", "2"}, {"Edit27", "4"}};
   for (const auto& [edit, value] : shown) EXPECT_EQ(window.texts[edit], value) << edit;
   const double km = (4 * 3 + 2 * 16 + 1 * 3 + 1 * 6) * 0.000001 + 0.015;
@@ -47,10 +51,17 @@ TEST_F(PaperSequenceTest, AFailedCountShowsNoLength) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"missing work file", Path("KeAllData.txt"), {"3", "6", "16", "6", "15"},
+      {"missing work file",
+       Path("KeAllData.txt"),
+       {"3", "6", "16", "6", "15"},
        "Nie mo\xBFna odczyta\xE6 pliku " + Path("KeAllData.txt") +
-           ".\nD\xB3ugo\x9C\xE6 wydruku nie zosta\xB3" "a policzona."},
-      {"parameter no number", Write("Other.txt", "\x0C" "a\r\x0C"), {"3", "6", "16", "", "15"},
+           ".\nD\xB3ugo\x9C\xE6 wydruku nie zosta\xB3"
+           "a policzona."},
+      {"parameter no number",
+       Write("Other.txt",
+             "\x0C"
+             "a\r\x0C"),
+       {"3", "6", "16", "", "15"},
        journal::UnreadableFieldText("Wys\xF3w papieru:")},
   };
   for (const Case& c : cases) {

@@ -87,8 +87,7 @@ TEST_P(KMCounterTest, AFreshStartWritesTheDefaultsAndAValueSurvivesASave) {
   w.Edit("Edit1")->setText("2,5");
   w.Edit("Edit2")->setText("123456789012");  // saved as its first 10
   QTest::mouseClick(w.Button3, Qt::LeftButton);
-  EXPECT_EQ(ReadFile(file),
-            "3 6 16 6 15 2,5 1234567890 16 6 15 3 4,5 13,2 6 15 3 6 13,2 6 15 ");
+  EXPECT_EQ(ReadFile(file), "3 6 16 6 15 2,5 1234567890 16 6 15 3 4,5 13,2 6 15 3 6 13,2 6 15 ");
 
   Open();
   EXPECT_EQ(Text("Edit1"), "2,5");
@@ -103,8 +102,8 @@ TEST_P(KMCounterTest, TheFileIsReadFieldByField) {
     std::vector<std::string> first;  // the first values, then 0 for the rest
   };
   const std::vector<Case> cases = {
-      {"3 4.5 ", {"3", "4,5"}},                  // a point reads too, shown with a comma
-      {"1 2", {"1", "2"}},                       // the end ends the last field
+      {"3 4.5 ", {"3", "4,5"}},                   // a point reads too, shown with a comma
+      {"1 2", {"1", "2"}},                        // the end ends the last field
       {"7 x 2,5e1 -1 ", {"7", "0", "25", "-1"}},  // nothing readable is 0
       {"", {}},
   };
@@ -159,7 +158,9 @@ TEST_P(KMCounterTest, AFieldThatHoldsNoNumberIsNamedAndTheResultStays) {
     const char* label;
   };
   const Case cases[] = {
-      {"Edit20", "", "Odst\xEAp pomi\xEA" "dzy dokumentami:"},  // an emptied preset edit
+      {"Edit20", "",
+       "Odst\xEAp pomi\xEA"
+       "dzy dokumentami:"},  // an emptied preset edit
       {"Edit25", "abc", "Ilo\x9C\xE6 faktur:"},
       {"Edit26", "-3", "Ilo\x9C\xE6 dokument\xF3w (+ faktury):"},
   };
@@ -185,7 +186,8 @@ TEST_P(KMCounterTest, WithoutASourceOnlyTheResultsAndTheLabelChange) {
   QTest::mouseClick(w.Button1, Qt::LeftButton);
   EXPECT_EQ(w.Label31->text(), "Brak Kopii/Archiwum.");
   EXPECT_EQ(w.Label31->palette().color(QPalette::WindowText), QColor(Qt::red));
-  for (const char* e : {"Edit3", "Edit5", "Edit24", "Edit25", "Edit23", "Edit26", "Edit27", "Edit33"})
+  for (const char* e :
+       {"Edit3", "Edit5", "Edit24", "Edit25", "Edit23", "Edit26", "Edit27", "Edit33"})
     EXPECT_EQ(Text(e), "0") << e;
   EXPECT_EQ(started, 0);
   EXPECT_TRUE(w.Button1->isEnabled());
