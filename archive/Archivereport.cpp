@@ -1,6 +1,7 @@
 #include "archive/Archivereport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,8 +13,16 @@
 #include "device/Helpers.h"
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Jobrecord.h"
+#include "jobs/Kinds.h"
 #include "jobs/Saverowclass.h"
+#include "journal/Analize.h"
+#include "journal/Convertcodepagesk.h"
+#include "journal/Journaltext.h"
+#include "journal/Periodreportclass.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/WorkDir.h"
+#include "report/Buildperiodreport.h"
 #include "platform/UiBridge.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +100,11 @@ class Engine {
   bool Whole(int& first, int& last) const { return WholeArchiveRange(records_, first, last); }
   void Dispatch(BufferStreamClass& reader);
   void ClosingData(BufferStreamClass& reader);
+  void PeriodReport(BufferStreamClass& reader, std::string* output);
+  // Writes what walk renders into the work file (replaced whole); the job's
+  // result becomes -10 when the file cannot be written.
+  template <class Walk>
+  void Extract(BufferStreamClass& reader, const char* workFile, Walk walk);
 
   PrinterRDORepType* job_;
   DynamicPtrArrayClass<FileDirType>& records_;
@@ -119,7 +133,7 @@ void Engine::Run(bool clearList) {
   sink.fromMazovia = false;
   sink.fromCp1250 = true;
   reader.rowSink = &sink;
-  job_->workerKind = 3;
+  job_->workerKind = kWorkerArchiveReport;
   job_->widestLine = 0;
   job_->result = 0;
 
@@ -149,8 +163,13 @@ void Engine::Run(bool clearList) {
     }
     name_ = "AR_" + JobTimeStamp() + "_" + FileNameSafe(job_->uniqueNumber) + "_";
     job_->charCount = 0;
-    Dispatch(reader);
+    if (job_->operation == 11) {
+      PeriodReport(reader, job_->toFile ? &output : nullptr);
+    } else {
+      Dispatch(reader);
+    }
   }
+  job_->showInvoiceOperations = GlobalAnalize().InvoicesPresent();
   if (!path.empty() && !platform::ReplaceFile(path, output)) job_->result = kResultNoOutputFile;
 }
 
@@ -264,8 +283,9 @@ void Engine::Dispatch(BufferStreamClass& reader) {
 }
 
 // Finds the last daily report of the archive, newest file first, for the
-// archive window's closing data; files holding the copy's closing printout
-// (no compressed stream) are marked as such on the way.
+// archive window's closing data and hands it to the analyser; files holding
+// the copy's closing printout (no compressed stream) are marked as such on
+// the way and their closing data read.
 void Engine::ClosingData(BufferStreamClass& reader) {
   job_->showCollectedLines = false;
   job_->buildPeriodReport = false;
@@ -273,32 +293,312 @@ void Engine::ClosingData(BufferStreamClass& reader) {
   int high = 0;
   if (!WholeArchiveRange(records_, low, high)) return;
   int i = high;
-  RecordRangeOfNumbers(records_, job_->firstFile, job_->firstFile, i, high);
+  int to = high;
+  RecordRangeOfNumbers(records_, job_->firstFile, job_->firstFile, i, to);
   CharBufClass& table = GlobalCharBuf();
   reader.rowSink = nullptr;
   reader.lineTable = &table;
   reader.includeClosingRecords = true;
-  for (; i >= low; --i) {
+  journal::ReportJob request;
+  request.periodFrom = job_->periodFrom;
+  request.periodTo = job_->periodTo;
+  request.owner = job_->owner;
+  request.copyNumber = job_->copyNumber;
+  request.closingDateTime = job_->closingDateTime;
+  request.closingSignature = job_->closingSignature;
+  AnalizeClass& analyser = GlobalAnalize();
+  auto search = [&](const char* title) {
     table.Reset();
-    reader.FindDocument(i, i, BufferStreamClass::kTitleMark, kDailyFiscalTitle, true, nullptr,
+    reader.FindDocument(i, i, BufferStreamClass::kTitleMark, title, true, nullptr,
                         BufferStreamClass::kNoVat);
+    return table.Count() > 0 || table.RawTextFlag() != 0;
+  };
+  for (; i >= low; --i) {
+    const bool fiscal = search(kDailyFiscalTitle);
     if (table.RawTextFlag() != 0) {
+      // The copy's closing printout: its data, and the file stays in the
+      // list marked as the closing record.
+      analyser.SetSource(nullptr, &table, &request, nullptr);
+      analyser.ReadCopyClosing();
       records_.At(i)->flag |= kClosingRecordFlag;
       continue;
     }
-    if (table.Count() > 0) {
+    if (fiscal) {
       job_->dailyReportTitle = kDailyFiscalTitle;
       job_->lastDailyReportKind = 1;
-      break;
-    }
-    reader.FindDocument(i, i, BufferStreamClass::kTitleMark, kDailyTitle, true, nullptr,
-                        BufferStreamClass::kNoVat);
-    if (table.Count() > 0) {
+    } else if (search(kDailyTitle)) {
       job_->dailyReportTitle = kDailyTitle;
       job_->lastDailyReportKind = 2;
-      break;
+    } else {
+      continue;
+    }
+    request.lastDailyReportKind = job_->lastDailyReportKind;
+    analyser.SetSource(nullptr, &table, &request, nullptr);
+    analyser.BuildPeriodReport();
+    break;
+  }
+  job_->copyNumber = request.copyNumber;
+  job_->closingDateTime = request.closingDateTime;
+  job_->closingSignature = request.closingSignature;
+}
+
+template <class Walk>
+void Engine::Extract(BufferStreamClass& reader, const char* workFile, Walk walk) {
+  std::string bytes;
+  std::string* const saved = reader.outputFile;
+  const bool shown = job_->showCollectedLines;
+  reader.outputFile = &bytes;
+  job_->showCollectedLines = false;
+  walk();
+  reader.outputFile = saved;
+  job_->showCollectedLines = shown;
+  if (!platform::ReplaceFile(platform::WorkFile(workFile), bytes)) job_->result = kResultNoOutputFile;
+}
+
+namespace {
+
+constexpr const char* kCopyDecodeFile = "C:\\CopyDecodeFile.txt";
+constexpr const char* kLastHeaderFile = "C:\\LastHeaderFile.txt";
+constexpr const char* kCloseCopyFile = "C:\\CloseCopyFile.txt";
+constexpr const char* kWorkFile = "C:\\PR_Work_File.txt";
+constexpr const char* kCashChangeFile = "C:\\CashChangeFile.txt";
+constexpr const char* kPeriodReportFile = "C:\\PeriodReportFile.txt";
+constexpr const char* kWorkFiles[] = {
+    kCopyDecodeFile,          "C:\\DailyDataConverted.txt", "C:\\DailyReportFile.txt",
+    kLastHeaderFile,          kCashChangeFile,              kPeriodReportFile,
+    "C:\\LastHeaderFileCODE.txt", kCloseCopyFile,           kWorkFile,
+    "C:\\KeAllData.txt"};
+constexpr const char* kBadRange =
+    "B\xB3\xEA" "dny zakres numer\xF3w lub brak cz\xEA\x9C" "ci danych.\n"
+    "Raport nie mo\xBF" "e zosta\xE6 wygenerowany.";
+constexpr const char* kBadRangeCaption = "B\xA3\xCA" "DNE DANE";
+constexpr const char* kBadArchive =
+    "B\xB3\xB9" "d w strukturze archiwum.(Brak cz\xEA\x9C" "ci danych)\n"
+    "Raport okresowy nie mo\xBF" "e zosta\xE6 wygenerowany.\n"
+    "Wykonaj ponownie archiwizacj\xEA.";
+constexpr const char* kBadArchiveCaption = "B\xA3\xCA" "DNE ARCHIWUM";
+constexpr const char* kNoClosing =
+    "Funkcja niedost\xEApna dla tego archiwum. Brak zapisu zamkniecia kopii. ";
+constexpr const char* kFormatQuestion =
+    " TAK :  Wykonaj pe\xB3ny RAPORT OKRESOWY\n\n  NIE :  PODSUMOWANIE SPRZEDA\xAFY";
+constexpr const char* kFormatCaption = "FORMAT WYNIKU";
+constexpr const char* kSettlementCaption = "Raport rozliczeniowy z archiwum kopii: ";
+
+std::string WorkPath(const char* name) { return platform::WorkFile(name).string(); }
+
+void RemoveWorkFile(const char* name) {
+  std::error_code ec;
+  fs::remove(platform::WorkFile(name), ec);
+}
+
+std::string Today() {
+  const platform::LocalTime t = platform::Clock::Now();
+  char text[20] = {};
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year % 10000, t.month % 100, t.day % 100);
+  return text;
+}
+
+// Collects the report's lines for the list, the output file and the
+// settlement rewrite.
+class CollectedLines : public ReportLineSink {
+ public:
+  void AddReportLine(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+// The period or settlement report of a range of daily reports.
+void Engine::PeriodReport(BufferStreamClass& reader, std::string* output) {
+  journal::ConvertCodePage_SK tools;
+  ::PeriodReport scanner;
+  platform::UiWindow* const owner = job_->owner;
+  const bool byNumbers = ReportByNumbers != 0;
+  const bool settlement = SettlementRequested != 0;
+  auto fail = [&](const char* text, const char* caption) {
+    platform::CloseWaitWindow();
+    platform::Prompt().Message(text, caption, platform::MessageKind::Error);
+  };
+
+  platform::ShowWaitWindow();
+  if (owner != nullptr) owner->ListClear("ListBox");
+  for (const char* name : {kCopyDecodeFile, kLastHeaderFile, kCashChangeFile,
+                           "C:\\LastHeaderFileCODE.txt"})
+    RemoveWorkFile(name);
+
+  // Every file may hold daily reports, the opening file too.
+  const int low = 0;
+  const int high = records_.Count() - 1;
+  if (high < 0) {
+    platform::CloseWaitWindow();
+    return;
+  }
+  // The daily report of every file, and which file holds which report
+  // number.
+  std::vector<std::string> reports(static_cast<std::size_t>(records_.Count()));
+  std::vector<int> numbers(reports.size(), 0);
+  Extract(reader, kCopyDecodeFile, [&] {
+    std::string* const all = reader.outputFile;
+    for (int i = low; i <= high; ++i) {
+      std::string& one = reports[static_cast<std::size_t>(i)];
+      reader.outputFile = &one;
+      reader.FindDocument(i, i, BufferStreamClass::kTitleMark, kDailyFiscalTitle, true, nullptr,
+                          BufferStreamClass::kNoVat);
+      const std::size_t at = journal::FindReportNumber(one, 0, one.size());
+      if (at != std::string::npos)
+        numbers[static_cast<std::size_t>(i)] = journal::ReportNumberValue(one, at);
+    }
+    reader.outputFile = all;
+  });
+  // The reports of the range: the files of the job's file numbers (by
+  // dates), or every file (by numbers, the numbers are looked up below).
+  int first = low;
+  int last = high;
+  bool any = byNumbers || Range(first, last);
+  auto writeReports = [&](int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += reports[static_cast<std::size_t>(i)];
+    if (!platform::ReplaceFile(platform::WorkFile(kCopyDecodeFile), text))
+      job_->result = kResultNoOutputFile;
+  };
+  if (any) writeReports(first, last);
+  else writeReports(0, -1);
+  const int count = tools.ScanDailyReportRange(WorkPath(kCopyDecodeFile));
+
+  // The range: the report numbers and their dates.
+  int firstNumber = journal::FirstReportNumber;
+  int lastNumber = journal::LastReportNumber;
+  std::string firstDate = job_->rangeFrom.substr(0, 10);
+  std::string lastDate = job_->rangeTo.substr(0, 10);
+  if (byNumbers) {
+    firstNumber = job_->firstReport;
+    lastNumber = job_->lastReport;
+    if (lastNumber - firstNumber > count ||
+        !tools.FindDailyReport(WorkPath(kCopyDecodeFile), firstNumber)) {
+      fail(kBadRange, kBadRangeCaption);
+      return;
+    }
+    firstDate.assign(journal::DailyReportDateText, 10);
+    if (!tools.FindDailyReport(WorkPath(kCopyDecodeFile), lastNumber)) {
+      fail(kBadRange, kBadRangeCaption);
+      return;
+    }
+    lastDate.assign(journal::DailyReportDateText, 10);
+    journal::FirstReportNumber = firstNumber;
+    journal::LastReportNumber = lastNumber;
+    any = false;
+    for (int i = low; i <= high; ++i) {
+      const int n = numbers[static_cast<std::size_t>(i)];
+      if (n < firstNumber || n > lastNumber) continue;
+      if (!any) first = i;
+      last = i;
+      any = true;
     }
   }
+
+  // The taxpayer's header from the last two files, the closing record from
+  // the file that holds it (else the last file).
+  int closing = -1;
+  std::vector<int> recent;
+  for (int i = records_.Count() - 1; i >= 0; --i) {
+    if ((records_.At(i)->flag & kClosingRecordFlag) != 0) {
+      if (closing < 0) closing = i;
+    } else if (recent.size() < 2) {
+      recent.insert(recent.begin(), i);
+    }
+  }
+  Extract(reader, kLastHeaderFile, [&] {
+    if (!recent.empty()) reader.RenderRange(recent.front(), recent.back());
+  });
+  {
+    // A closing record is plain text: it goes over as it stands.
+    CharBufClass table;
+    CharBufClass* const savedTable = reader.lineTable;
+    reader.lineTable = &table;
+    reader.includeClosingRecords = true;
+    const int at = closing >= 0 ? closing : records_.Count() - 1;
+    Extract(reader, kCloseCopyFile, [&] {
+      reader.RenderRange(at, at);
+      if (table.RawTextFlag() != 0) *reader.outputFile = std::string(table.RawText().View());
+    });
+    reader.includeClosingRecords = false;
+    reader.lineTable = savedTable;
+  }
+  PeriodReportContext context;
+  journal::CopyClosed = 0;
+  tools.DetectCopyClosing(WorkPath(kCloseCopyFile));
+  context.copyClosed = journal::CopyClosed != 0;
+  bool full = true;
+  if (settlement) {
+    if (!context.copyClosed) {
+      platform::CloseWaitWindow();
+      if (owner != nullptr) {
+        owner->ListClear("ListBox");
+        owner->ListAddRow("ListBox", Cp1250TextToUnicode(kNoClosing));
+      }
+      return;
+    }
+    if (owner != nullptr && owner->HasControl("WydrukL"))
+      owner->SetText("WydrukL", kSettlementCaption + job_->uniqueNumber + " ");
+  } else {
+    full = platform::Prompt().Question(kFormatQuestion, kFormatCaption);
+  }
+
+  // The daily data: every report of the archive, checked for an unbroken
+  // run of numbers.
+  writeReports(low, high);
+  RemoveWorkFile(kWorkFile);
+  if (!scanner.ExtractLastReports(WorkPath(kCopyDecodeFile))) {
+    fail(kBadArchive, kBadArchiveCaption);
+    return;
+  }
+  {
+    iBuffer reports;
+    reports.LoadFromFile(WorkPath(kWorkFile));
+    platform::ReplaceFile(platform::WorkFile(kCopyDecodeFile), reports.View());
+  }
+  Extract(reader, kCashChangeFile, [&] {
+    if (any) reader.RenderRange(first, last);
+  });
+  tools.ExtractSellerHeader(WorkPath(kLastHeaderFile), 0);
+  if (owner != nullptr) owner->ListClear("ListBox");
+  platform::CloseWaitWindow();
+  const auto ramResets = static_cast<unsigned>(tools.CountRamResets(WorkPath(kCopyDecodeFile)));
+  const int kind = scanner.ClassifyDailyReport(WorkPath(kCopyDecodeFile));
+  context.reportNumberFirst = firstNumber;
+  context.reportNumberLast = lastNumber;
+  CollectedLines report;
+  char today[20] = {};
+  const std::string todayText = Today();
+  std::memcpy(today, todayText.data(), std::min(todayText.size(), sizeof today - 1));
+  tools.BuildPeriodReport(WorkPath(kCopyDecodeFile), WorkPath(kPeriodReportFile), count,
+                          std::to_string(firstNumber), std::to_string(lastNumber), firstDate,
+                          lastDate, std::string_view(today, sizeof today), firstNumber,
+                          lastNumber, journal::PeriodHeaderText, journal::PeriodNipLine,
+                          ramResets, 1, kind, 0, full ? 1 : 0, context, report);
+  ReportByNumbers = 0;
+  journal::CopyClosed = 0;
+  for (const char* name : kWorkFiles) RemoveWorkFile(name);
+
+  if (settlement) {
+    SettlementRequested = 0;
+    SettlementPrintSeen = 1;
+    // The unique number as printed: three characters, a blank, ten more.
+    const std::string& unique = job_->uniqueNumber;
+    RelabelSettlementRows(report.lines,
+                          unique.size() >= 13 ? unique.substr(0, 3) + " " + unique.substr(3, 10)
+                                              : std::string());
+  }
+  for (const std::string& line : report.lines) {
+    if (owner != nullptr) owner->ListAddRow("ListBox", Cp1250TextToUnicode(line));
+    if (output != nullptr) {
+      output->append(line);
+      output->append("\r\n");
+    }
+    job_->charCount += static_cast<std::int32_t>(line.size());
+    job_->widestLine = std::max(job_->widestLine, static_cast<std::int32_t>(line.size()));
+  }
+  job_->outputPath = name_;
 }
 
 }  // namespace

@@ -145,15 +145,17 @@ void BufferStreamClass::FindDocumentEnd() {
 void BufferStreamClass::Emit(std::string& line, int& total) {
   const int length = static_cast<int>(line.size());
   total += length;
-  if (job_ == nullptr || job_->charCount < static_cast<std::int64_t>(job_->outputLimit)) {
+  // The job's character count is kept in chars_ while a document is rendered
+  // (only this thread writes it) and published at the document's end.
+  if (job_ == nullptr || chars_ < static_cast<std::int64_t>(job_->outputLimit)) {
     if (lineTable != nullptr && !lineTable->Full())
       lineTable->AddLine(std::string_view(line).substr(0, CharBufClass::kRowSize - 1));
     // Lines are shown only when there is a window to show them.
     if (job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr)
       rowSink->AddRow(line, true);
     if (job_ != nullptr) {
-      job_->charCount += length;
-      job_->widestLine = std::max(job_->widestLine, length);
+      chars_ += length;
+      if (length > job_->widestLine) job_->widestLine = length;
     }
   }
   if (outputFile != nullptr) {
@@ -174,6 +176,7 @@ int BufferStreamClass::RenderDocument() {
   run.clear();
   const int length = text.Length();
   const char* data = text.Data();
+  chars_ = job_ != nullptr ? job_->charCount.load() : 0;
   for (int i = std::clamp(documentStart, 0, length); i < length && data[i] != 0; ++i) {
     const auto c = static_cast<unsigned char>(data[i]);
     switch (c) {
@@ -253,6 +256,8 @@ int BufferStreamClass::RenderDocument() {
           const int size = static_cast<int>(rest.size());
           if (size < kWidth) line.append(static_cast<std::size_t>((kWidth - size) / 2), ' ');
           line.append(rest);
+        } else if (line.empty()) {
+          line.swap(run);
         } else {
           line.append(run);
         }
@@ -278,6 +283,7 @@ int BufferStreamClass::RenderDocument() {
         break;
     }
   }
+  if (job_ != nullptr) job_->charCount = static_cast<std::int32_t>(chars_);
   stopped_ = job_ != nullptr && outputFile == nullptr &&
              job_->charCount > static_cast<std::int64_t>(job_->outputLimit);
   return total;

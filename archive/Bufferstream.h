@@ -124,6 +124,7 @@ class BufferStreamClass {
   PrinterRDORepType* job_;
   const DynamicPtrArrayClass<FileDirType>* records_;
   bool stopped_ = false;
+  std::int64_t chars_ = 0;
   std::string line_;
   std::string run_;
 };

@@ -15,6 +15,8 @@
 #include "device/Dlz_decomp.h"
 #include "device/Ibuffer.h"
 #include "jobs/Jobrecord.h"
+#include "platform/Prompt.h"
+#include "platform/WorkDir.h"
 #include "tests/archive/Generatedarchive.h"
 
 namespace fs = std::filesystem;
@@ -43,8 +45,13 @@ struct YearArchive {
     fs::create_directories(dir);
     names = archivetest::WriteArchive(journal, dir);
     LoadArchiveRecords(dir.string(), records);
+    // The report's work files go to a folder of the bench's own.
+    platform::SetWorkDirectoryOverride(fs::temp_directory_path() / "odczyt-bench-work");
   }
-  ~YearArchive() { fs::remove_all(dir); }
+  ~YearArchive() {
+    fs::remove_all(dir);
+    fs::remove_all(fs::temp_directory_path() / "odczyt-bench-work");
+  }
 };
 
 YearArchive& Year() {
@@ -101,6 +108,31 @@ BENCHMARK(BM_GoodsNameNoHitYear)->Unit(benchmark::kMillisecond);
 // A fragment that matches in most receipts.
 void BM_GoodsFragmentSearchYear(benchmark::State& state) { RunSearch(state, 14, "A"); }
 BENCHMARK(BM_GoodsFragmentSearchYear)->Unit(benchmark::kMillisecond);
+
+// The period report of the whole year from the archive (full report).
+void BM_PeriodReportYear(benchmark::State& state) {
+  YearArchive& year = Year();
+  platform::ScriptedPrompt prompt;
+  platform::SetPrompt(&prompt);
+  PrinterRDORepType job;
+  for (auto _ : state) {
+    prompt.QueueAnswer(platform::Answer::Yes);
+    job.operation = 11;
+    job.archiveDirectory = year.dir.string();
+    job.showCollectedLines = true;
+    job.toFile = false;
+    job.outputLimit = 20000000;
+    job.firstFile = 0;
+    job.lastFile = 364;
+    job.rangeFrom = "2025-01-01";
+    job.rangeTo = "2025-12-31";
+    RunArchiveJob(&job, true, year.records);
+  }
+  platform::SetPrompt(nullptr);
+  state.SetBytesProcessed(state.iterations() * year.decodedBytes);
+  state.counters["report_chars"] = static_cast<double>(job.charCount);
+}
+BENCHMARK(BM_PeriodReportYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "device/Ibuffer.h"
@@ -60,6 +61,12 @@ void ReceiveFileWorker(PrinterRDORepType* job);
 bool CreateJobOutput(const PrinterRDORepType& job);
 bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text);
 void RemoveJobOutput(const PrinterRDORepType& job);
+
+// Turns the lines of a period report into a settlement report's: every
+// "RAPORT OKRESOWY" line becomes the settlement title, and as many of the
+// fiscal headings, total headings and lines with the unique number as printed
+// (number; empty: those stay) are relabelled after it.
+void RelabelSettlementRows(std::vector<std::string>& rows, const std::string& number);
 
 // The local date and time as YYYYMMDD_hhmmss, for output names.
 std::string JobTimeStamp();

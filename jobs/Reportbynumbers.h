@@ -5,11 +5,21 @@
 // report is prepared from that file.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "jobs/Jobrecord.h"
 
 class DrukarkaClass;
+
+// 1: the full period report (this road always asks for it), 0: the sales
+// summary.
+extern std::uint8_t PeriodReportFormat;
+// 1 while the renderer runs for this road.
+extern std::uint8_t PrinterSourceFlag;
+// The dates of the first and the last requested report, "YYYY-MM-DD".
+extern char FirstReportDateText[11];
+extern char LastReportDateText[11];
 
 // False when the job ends here (the user has been told why; `result` stays
 // 0).

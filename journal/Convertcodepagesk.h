@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "device/Convertcodepagesk.h"
 
@@ -50,6 +52,17 @@ extern char LastReportNumberText[5];
 // (cleared when the document has no signature line).
 extern char DailyReportNumberText[5];
 extern char PrintedSignatureText[41];
+
+// The read-only record of a printer whose memory can only be read, as the
+// period-report preparation takes it from the printer's report: not
+// terminated inside their lengths (17, 40, 6, 10 and 5 characters used).
+extern char CopyClosingDateTime[20];
+extern char CopyClosingSignature[40];
+extern char CopyOpeningNumber[6];
+extern char CopyOpeningDate[10];
+extern char CopyOpeningTime[5];
+// 1: the report is made for a closed copy or a read-only printer memory.
+extern std::uint8_t CopyClosed;
 
 class ConvertCodePage_SK : public ::ConvertCodePage_SK {
  public:
@@ -91,6 +104,86 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   // journal form (converted to Windows-1250); the header starts after a
   // "Sprzedawca:" it holds. Returns PeriodHeaderText.
   const char* ExtractSellerHeader(const std::string& path, int mode) const;
+
+  // ---- Period report from a printer's own report (Chainscans.cpp) ----
+  //
+  // The printer's report is captured into "C:\RO_PRINER.txt" one printed
+  // line after the other, each ended by CR CR LF. The probes below read the
+  // head of a file (its first 999 bytes, never its last byte); the whole-file
+  // scans read a file to its end.
+
+  // True when the printed "Nr. raportu od:" line names exactly first and last.
+  bool MatchesReportRange(const std::string& path, int first, int last) const;
+  // True when "TYLKO DO ODCZYT" stands in the head of the file.
+  bool IsReadOnlyCopy(const std::string& path) const;
+  // "C:\LastHeaderFile.txt" gets the text before the last "DATA I GODZINA "
+  // of the head; the copy data fields come from their distances after
+  // "TYLKO DO ODCZYT". False without that keyword or when the header file
+  // cannot be written.
+  bool ExtractReadOnlyData(const std::string& path) const;
+  // "C:\LastHeaderFile.txt" gets the text before "FISKALNY"; false without
+  // it or when the header file cannot be written.
+  bool IsFiscalHeader(const std::string& path) const;
+  // Sets CopyClosed when "DATA I CZAS ZAMKNI" stands in the first 98 bytes.
+  bool DetectCopyClosing(const std::string& path) const;
+  // "C:\LastHeaderFile_2.txt" / "_3.txt": the file with LF LF made LF.
+  bool MakeLastHeaderFile2(const std::string& path) const;
+  bool MakeLastHeaderFile3(const std::string& path) const;
+  // PeriodNipLine and PeriodHeaderText from the last "NIP " line of the file
+  // and the text before it. Returns PeriodHeaderText.
+  const char* ExtractNipHeader(const std::string& path) const;
+  // 20 when "PRZEKROCZONO LIMIT ZEROW" and one more byte stand in the file,
+  // else 0.
+  int IsResetLimitExceeded(const std::string& path) const;
+  // 4 when the file holds "ILOŚĆ FAKTUR", else 5.
+  int GetReportLayout(const std::string& path) const;
+  // Every line of the file that ends with CR CR LF, without its line end and
+  // its 0xFF bytes, to show (a final line without CR CR LF is not shown).
+  bool ShowReportInListBox(const std::string& path,
+                           const std::function<void(std::string_view)>& show) const;
+  // Deletes the preparation's work files; missing files are no fault.
+  void DeleteWorkFiles() const;
+
+  // ---- Normalisation passes (Normalise.cpp) ----
+  //
+  // Each pass reads its input one byte at a time (never its last byte),
+  // writes its own fixed work file anew ("C:\RO_File_n.txt") and returns
+  // false only when a file cannot be opened or created. 0xFF is never
+  // written.
+
+  // Currency lines out (into "C:\RO_Waluty.txt" for changes); after each
+  // "ILOŚĆ POZYCJI" entry the current currency line and a separator.
+  bool MakeRoFile1(const std::string& path) const;
+  // The text after the third separator behind the first "RAPORT OKRESOWY".
+  bool MakeRoFile2(const std::string& path) const;
+  // Each "ŁĄCZNY" summary dropped up to its "FISKAL" line; the 10-character
+  // line after it stays.
+  bool MakeRoFile3(const std::string& path) const;
+  // The text before the next "RAPORT OKRESOWY".
+  bool MakeRoFile4(const std::string& path) const;
+  // After each "SUMA NALEŻNOŚCI" block the cashier line and the fiscal-memory
+  // number line (from the printer's number shown in the main window).
+  bool MakeRoFile5(const std::string& path, std::string_view fiscalNumber) const;
+  // "Początek sprzed" and "BRAK SPRZEDAŻY" entries get a daily-report title.
+  bool MakeRoFile6(const std::string& path) const;
+  // CR CR becomes CR; LF LF becomes LF.
+  bool MakeRoFile8(const std::string& path) const;
+  bool MakeRoFile9(const std::string& path) const;
+  // No empty line between a separator and a rate line; two empty lines at
+  // the end.
+  bool MakeRoFile10(const std::string& path) const;
+  // "C:\CopyDecodeFile.txt": the daily reports numbered first..last.
+  bool MakeCopyDecodeFile(const std::string& path, int first, int last) const;
+
+  // ---- VAT rates per daily report (Vatrates.cpp) ----
+
+  // Header and date line before every daily report, the rate lines after
+  // each report's first separator; the rates of the first report are asked
+  // of the printer on the given port, once. False when a file cannot be
+  // opened or the printer's answer is unusable (the user has been told).
+  bool MakeRoFile7(const std::string& path, const std::string& portName, int speed) const;
+  // The rate lines of DailyReportRates, each ended by CR LF.
+  static std::string RateLinesOf(const char (&rates)[7][6]);
 
   // ---- Signature form (Signatureform.cpp) ----
 

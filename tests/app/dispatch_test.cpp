@@ -321,6 +321,55 @@ TEST_F(DispatchTest, TheNumberDialogLeadsToAReportByNumbersAndTheChoiceStays) {
   EXPECT_TRUE(PR_number->isVisible());
 }
 
+TEST_F(DispatchTest, PeriodAndSettlementReportsByNumbersFromThePrinter) {
+  fixtures::JournalOptions o;
+  o.days = 6;
+  o.seed = 31;
+  journal = fixtures::GenerateJournal(o);
+  auto printer = std::make_shared<sim::PrinterModel>();
+  // Two daily reports a day: reports 1 and 2 share a date, so do 3 and 4.
+  fixtures::ConfigurePrinter(*printer, journal, 2);
+  Start(printer);
+  const auto run = [&](int code, const char* first, const char* last) {
+    EXPECT_TRUE(Choose(code));
+    w->WykonajClick();
+    EXPECT_TRUE(PR_number->isVisible());
+    pr->Edit1->setText(first);
+    pr->Edit2->setText(last);
+    pr->Button1Click();
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_EQ(w->Job().result, 1);
+    return ListTexts();
+  };
+  // 2..3: the printer's report over their dates holds 1..4; the report is
+  // built for 2..3 alone.
+  const std::vector<std::string> built = run(45, "2", "3");
+  const fixtures::DayTally sum = fixtures::SumTallies(journal, 1, 2);
+  const auto due = [](std::int64_t hundredths) {
+    const std::string amount = std::to_string(hundredths / 100) + "," +
+                               std::to_string(hundredths % 100 / 10) +
+                               std::to_string(hundredths % 10);
+    const std::string label =
+        "\xA3\xA5"
+        "CZNA NALE\xAFNO\x8C\xC6";
+    return label + std::string(40 - label.size() - amount.size(), ' ') + amount;
+  };
+  EXPECT_NE(std::find(built.begin(), built.end(), due(sum.totalDue)), built.end());
+  EXPECT_NE(std::find(built.begin(), built.end(), "Nr. raportu od:  0002  do: 0003"), built.end());
+  // 3..4: exactly what the printer printed, relabelled as a settlement (which
+  // a printer in training mode offers).
+  w->EFiskalny->setText("Tryb szkoleniowy.");
+  const std::vector<std::string> settlement = run(46, "3", "4");
+  const std::vector<std::string> printed =
+      fixtures::SplitLines(fixtures::PeriodReportCapture(journal, 2, 3));
+  ASSERT_EQ(settlement.size(), printed.size());
+  EXPECT_EQ(settlement[7], "Nr. raportu od:  0003  do: 0004");
+  EXPECT_NE(std::find(settlement.begin(), settlement.end(), "           RAPORT ROZLICZENIOWY"),
+            settlement.end());
+  EXPECT_EQ(SettlementRequested, 0);
+  EXPECT_TRUE(Said().empty());
+}
+
 TEST_F(DispatchTest, RefusalsChangeNothingAndOnlyAStartedJobIsStagedForTheCd) {
   Start(std::make_shared<sim::PrinterModel>());
   int stagedFiles = 0;

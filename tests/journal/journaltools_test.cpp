@@ -12,6 +12,16 @@ namespace {
 
 using journaltest::ReadFile;
 
+// CR LF made CR CR LF, as a printer's lines are captured.
+std::string PrinterLineEnds(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 class JournalToolsTest : public journaltest::FileTest {
  protected:
   // The header as the generator displays it: the lines above the wide NIP
@@ -41,7 +51,7 @@ TEST_F(JournalToolsTest, RangeScanCountsEveryReportOfBothLayouts) {
       {"journal form", fixtures::JournalText(j), 12, 7, 18},
       {"display text", fixtures::DisplayText(j), 12, 7, 18},
       {"reports only, from day 3", fixtures::DailyReportsText(j, 3, 11), 9, 10, 18},
-      {"printer capture", fixtures::PeriodReportCapture(j, 0, 4), 5, 7, 11},
+      {"printer line ends", PrinterLineEnds(fixtures::DailyReportsText(j, 0, 4)), 5, 7, 11},
       {"title across a block", straddling, 1, 7, 7},
       {"no reports", "PARAGON FISKALNY\r\n", 0, 0, 0},
       {"a title without its number line", "RAPORT FISKALNY DOBOWY\r\nNr 0005\r\n", 1, 0, 0},

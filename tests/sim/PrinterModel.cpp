@@ -97,6 +97,12 @@ void PrinterModel::SetInformation(std::string values) {
 
 void PrinterModel::AddDailyReport(const PrinterDailyReport& report) {
   std::lock_guard lock(mutex_);
+  for (PrinterDailyReport& r : reports_) {
+    if (r.number == report.number) {
+      r = report;
+      return;
+    }
+  }
   reports_.push_back(report);
 }
 
@@ -107,7 +113,14 @@ void PrinterModel::SetReply(std::string command, std::string bytes) {
 
 void PrinterModel::SetPrintout(std::string command, std::string text) {
   std::lock_guard lock(mutex_);
+  printoutMakers_.erase(command);  // the text given last is printed
   printouts_[std::move(command)] = std::move(text);
+}
+
+void PrinterModel::SetPrintoutMaker(std::string command,
+                                    std::function<std::string(const std::string&)> make) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  printoutMakers_[std::move(command)] = std::move(make);
 }
 
 bool PrinterModel::InPassThrough() const {
@@ -294,10 +307,16 @@ void PrinterModel::HandleFrame(const std::string& received, Line& line) {
     passThrough_ = true;
     pendingSub_ = false;
   } else {
-    auto printout = printouts_.find(command);
-    if (printout == printouts_.end()) return;
+    std::string printed;
+    auto maker = printoutMakers_.find(command);
+    if (maker != printoutMakers_.end()) printed = maker->second(args);
+    if (printed.empty()) {
+      auto printout = printouts_.find(command);
+      if (printout == printouts_.end()) return;
+      printed = printout->second;
+    }
     std::string text;
-    for (char c : printout->second) {
+    for (char c : printed) {
       if (c == '\n')
         text += "\r\n";
       else

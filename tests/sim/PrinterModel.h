@@ -6,6 +6,7 @@
 // module behind it until a lone SUB.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,7 @@ class PrinterModel : public DeviceModel {
   void SetClock(int year, int month, int day, int hour, int minute);
   // "#s": the values that follow "#X".
   void SetInformation(std::string values);
+  // Replaces a stored report of the same number.
   void AddDailyReport(const PrinterDailyReport& report);
   // Replaces the printer's answer to a command ("#r", "#v", ...) by these
   // exact bytes.
@@ -58,6 +60,10 @@ class PrinterModel : public DeviceModel {
   // The text printed for "#o", "&a", "&b" or "&c": Windows-1250 lines
   // separated by '\n', sent in Mazovia with CR LF.
   void SetPrintout(std::string command, std::string text);
+  // The text printed for a command is made from the command's arguments
+  // (the body before the command's two letters), like "#o" over dates; when
+  // it makes nothing, the text given by SetPrintout is printed.
+  void SetPrintoutMaker(std::string command, std::function<std::string(const std::string&)> make);
 
   // --- What happened ---
   bool InPassThrough() const;
@@ -94,6 +100,7 @@ class PrinterModel : public DeviceModel {
   std::vector<PrinterDailyReport> reports_;
   std::map<std::string, std::string> replies_;
   std::map<std::string, std::string> printouts_;
+  std::map<std::string, std::function<std::string(const std::string&)>> printoutMakers_;
   std::vector<std::string> commands_;
   std::string lastDocumentCheck_;
   int badChecksums_ = 0;
