@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <utility>
 
@@ -12,12 +13,35 @@
 #include "device/Ibuffer.h"
 #include "jobs/Copyworker.h"
 
+namespace {
+
+using ClosingCallback = std::shared_ptr<std::function<void(const TTakroForm::CopyClosingResult&)>>;
+
+// Runs the callback once the job thread has let go of the record, so the
+// callback may start the next job at once; until then it looks again on the
+// next turn of the event loop.
+void DeliverWhenIdle(QPointer<TTakroForm> self, ClosingCallback callback,
+                     TTakroForm::CopyClosingResult result) {
+  if (self.isNull()) return;
+  if (self->Job().busy) {
+    QTimer::singleShot(1, self.data(),
+                       [self, callback, result] { DeliverWhenIdle(self, callback, result); });
+    return;
+  }
+  if (*callback) (*callback)(result);
+}
+
+}  // namespace
+
 bool TTakroForm::StartCopyClosingData(platform::UiWindow* owner, int firstFile,
                                       std::function<void(const CopyClosingResult&)> done) {
-  auto callback = std::make_shared<std::function<void(const CopyClosingResult&)>>(std::move(done));
+  auto callback = std::make_shared<ClosingCallback::element_type>(std::move(done));
   QPointer<TTakroForm> self(this);
   const std::string number = app::Cp(ENumerPF->text());
   return StartJob(&CopyClosingDataWorker, [=](PrinterRDORepType& job) {
+    // The record's own completion callback (the archive window's) is put
+    // back once this job has handed its result over.
+    auto kept = job.onFinished;
     job.abort = false;
     if (owner != nullptr) job.owner = owner;
     job.operation = 51;
@@ -27,7 +51,8 @@ bool TTakroForm::StartCopyClosingData(platform::UiWindow* owner, int firstFile,
     job.uniqueNumber = number;
     // On the job thread, while the record is still held: the result and the
     // kept lines are copied, then handed over.
-    job.onFinished = [self, callback](PrinterRDORepType* ended) {
+    job.onFinished = [self, callback, kept](PrinterRDORepType* ended) {
+      ended->onFinished = kept;
       CopyClosingResult result;
       result.result = ended->result;
       const CharBufClass& store = GlobalCharBuf();
@@ -39,10 +64,7 @@ bool TTakroForm::StartCopyClosingData(platform::UiWindow* owner, int firstFile,
       }
       if (self.isNull()) return;
       QMetaObject::invokeMethod(
-          self.data(),
-          [callback, result] {
-            if (*callback) (*callback)(result);
-          },
+          self.data(), [self, callback, result] { DeliverWhenIdle(self, callback, result); },
           Qt::QueuedConnection);
     };
   });

@@ -16,8 +16,8 @@
 
 #include "jobs/Copyworker.h"
 #include "platform/Clock.h"
-#include "platform/UiBridge.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/jobs/Recordingwindow.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/support/Readfile.h"
@@ -60,30 +60,6 @@ class Module : public sim::JournalModel {
   };
 };
 
-// A main window that only counts the rows it is given.
-class CountingWindow : public platform::UiWindow {
- public:
-  std::string Name() const override { return "TakroForm"; }
-  bool HasControl(const std::string& c) override { return c == "ListBox"; }
-  void ListClear(const std::string&) override { rows = 0; }
-  void ListAddRow(const std::string&, const std::u16string&) override { ++rows; }
-  void ListAddText(const std::string&, const std::string&) override { ++rows; }
-  int ListCount(const std::string&) override { return static_cast<int>(rows); }
-  std::vector<std::u16string> ListRows(const std::string&) override { return {}; }
-  void ListSetRows(const std::string&, const std::vector<std::u16string>&) override {}
-  void ProgressReset(const std::string&) override {}
-  void ProgressStep(const std::string&, int) override {}
-  void ProgressSet(const std::string&, int) override {}
-  void SetText(const std::string&, const std::string&) override {}
-  std::string Text(const std::string&) override { return {}; }
-  bool Checked(const std::string&) override { return false; }
-  void Show() override {}
-  void Close() override {}
-  bool IsShowing() override { return true; }
-  bool RunFileDialog(const std::string&, std::string&) override { return false; }
-  std::atomic<std::int64_t> rows{0};
-};
-
 void BM_WholeJournalOfAYear(benchmark::State& state) {
   const bool saved = state.range(0) == 1;
   platform::ScopedTimeScale scale(kScale);
@@ -102,7 +78,7 @@ void BM_WholeJournalOfAYear(benchmark::State& state) {
   auto module = std::make_shared<Module>(config);
   sim::PtyDevice device(module, 9);
   device.SetLineRate(kBaud);
-  CountingWindow window;
+  RecordingWindow window;
   PrinterRDORepType job;
   job.owner = &window;
   job.SetPortName(device.PortName());
@@ -121,15 +97,15 @@ void BM_WholeJournalOfAYear(benchmark::State& state) {
     const std::int64_t end = platform::Clock::MonotonicMs();
     if (job.result != 1 || job.charCount != static_cast<std::int64_t>(answer.size()) ||
         (saved && testsupport::ReadFile(work.Path() / "wyniki" / "rok.txt") != answer) ||
-        (!saved && window.rows != expectedRows)) {
+        (!saved && static_cast<std::int64_t>(window.Rows().size()) != expectedRows)) {
       state.SkipWithError("bytes lost or changed");
       return;
     }
     lineMs += static_cast<double>(end - module->requestAt - kClosingSilenceMs);
     simulatorMs += static_cast<double>(module->lastSentAt - module->requestAt);
   }
-  const double idealMs =
-      static_cast<double>(answer.size()) * 10000.0 / kBaud * static_cast<double>(state.iterations());
+  const double idealMs = static_cast<double>(answer.size()) * 10000.0 / kBaud *
+                         static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(answer.size());
   state.counters["line_s"] = lineMs / 1000.0 / static_cast<double>(state.iterations());
   state.counters["line_rate_pct"] = idealMs / lineMs * 100.0;

@@ -1,126 +1,46 @@
-// The paper counter over a generated year: the six counting passes over the
-// whole journal text, and the archive road from the press of "Analizuj KOPIĘ /
-// ARCHIWUM" to the length shown, with the longest stall of the window's event
-// loop meanwhile (a 5 ms timer on the window's thread).
-//
-//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DODCZYT_BENCH=ON
-//   cmake --build build-rel -j3 --target bench_paper_count
-//   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_paper_count [days]
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTimer>
-#include <algorithm>
-#include <chrono>
+// The paper counter's six passes over a year of generated journal (the whole
+// journal of a copy as the counter's job writes it).
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "app/Archiwizacja.h"
-#include "app/Forms.h"
-#include "app/Takro_main.h"
 #include "journal/Convertcodepagesk.h"
-#include "journal/Papercount.h"
-#include "platform/Prompt.h"
-#include "platform/WorkDir.h"
-#include "tests/archive/Generatedarchive.h"
-#include "tools/Kkilometercounter.h"
+#include "tests/fixtures/JournalFixture.h"
 
-namespace fs = std::filesystem;
+namespace {
 
-int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication qapp(argc, argv);
-  const int days = argc > 1 ? std::atoi(argv[1]) : 365;
-
-  fixtures::JournalOptions o;
-  o.days = days;
-  o.seed = 25;
-  o.invoiceEvery = 2;
-  o.receiptsMin = 80;
-  o.receiptsMax = 160;
-  const fixtures::GeneratedJournal journal = fixtures::GenerateJournal(o);
-  const fs::path root = fs::temp_directory_path() / "odczyt-bench-paper";
-  fs::remove_all(root);
-  fs::create_directories(root / "work");
-  fs::create_directories(root / "archiwum");
-  platform::SetWorkDirectoryOverride(root / "work");
-
-  // The six passes.
-  const std::string text = fixtures::JournalText(journal);
-  const std::string path = (root / "KeAllData.txt").string();
-  std::ofstream(path, std::ios::binary) << text;
-  std::vector<double> ms;
-  journal::PaperCounts counts;
-  for (int run = 0; run < 7; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    counts = journal::CountPaper(path).value_or(journal::PaperCounts{});
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                     .count());
-  }
-  std::sort(ms.begin(), ms.end());
-  std::printf("journal text:            %.1f MB (%d days)\n", text.size() / 1e6, days);
-  std::printf("six passes:              best %.0f ms, median %.0f ms\n", ms.front(),
-              ms[ms.size() / 2]);
-  std::printf(
-      "  documents %lld, lines %lld, receipts %lld, invoices %lld, invoice lines %lld, "
-      "reports %lld\n",
-      static_cast<long long>(counts.documents), static_cast<long long>(counts.lines),
-      static_cast<long long>(counts.receipts), static_cast<long long>(counts.invoices),
-      static_cast<long long>(counts.invoiceLines), static_cast<long long>(counts.fiscalReports));
-
-  // The archive road.
-  const std::vector<std::string> names = archivetest::WriteArchive(journal, root / "archiwum");
-  platform::ScriptedPrompt prompt;
-  CreateProgramWindows();
-  platform::SetPrompt(&prompt);
-  TakroForm->Job().archiveDirectory = (root / "archiwum").string();
-  dynamic_cast<TArchiwizacjaForm*>(ArchiwizacjaForm)->LoadArchiveDirectory();
-  TKMCounterForm* counter = KMCounterWindow;
-  counter->archiveWindowShowing = [] { return true; };
-  counter->show();
-  qapp.processEvents();
-
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longestGap = 0;
-  QTimer tick;
-  tick.setInterval(5);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    longestGap = std::max(longestGap, now - last);
-    last = now;
-  });
-  qint64 total = 0;
-  QTimer::singleShot(0, [&] {
-    clock.start();
-    tick.start();
-    counter->Button1Click();
-    QTimer* done = new QTimer(&qapp);
-    done->setInterval(1);
-    QObject::connect(done, &QTimer::timeout, [&, done] {
-      if (!counter->Counting()) {
-        total = clock.elapsed();
-        done->stop();
-        qapp.quit();
-      }
-      if (clock.elapsed() > 60000) qapp.exit(1);
-    });
-    done->start();
-  });
-  const int rc = qapp.exec();
-  std::printf("archive:                 %zu files\n", names.size());
-  std::printf("archive road, click to result: %lld ms (Edit23 %s km)\n",
-              static_cast<long long>(total), counter->Edit("Edit23")->text().toStdString().c_str());
-  std::printf("longest event-loop gap:  %lld ms\n", static_cast<long long>(longestGap));
-  for (const auto& e : prompt.Entries()) {
-    if (e.caption == journal::kCounterCaption) std::printf("message: %s\n", e.text.c_str());
-  }
-  DestroyProgramWindows();
-  platform::SetPrompt(nullptr);
-  fs::remove_all(root);
-  return rc;
+const std::string& YearFile() {
+  static const std::string path = [] {
+    fixtures::JournalOptions o;
+    o.days = 365;
+    o.seed = 61;
+    o.receiptsMin = 80;  // about 20 MB of journal text
+    o.receiptsMax = 160;
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "odczyt_bench_KeAllData.txt").string();
+    fixtures::WriteFile(file, fixtures::JournalText(fixtures::GenerateJournal(o)));
+    return file;
+  }();
+  return path;
 }
+
+void BM_CountPaperYear(benchmark::State& state) {
+  const std::string& path = YearFile();
+  std::int64_t documents = 0;
+  for (auto _ : state) {
+    const journal::PaperCounts c = journal::CountPaper(path).value_or(journal::PaperCounts{});
+    documents = c.documents;
+    benchmark::DoNotOptimize(c);
+  }
+  if (documents == 0) state.SkipWithError("no documents counted");
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  state.SetBytesProcessed(state.iterations() * size);
+  state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_CountPaperYear)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

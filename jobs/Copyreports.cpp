@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/Controlbytes.h"
 #include "device/Ibuffer.h"
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Settlementrewrite.h"
@@ -28,8 +29,9 @@ std::atomic<std::int32_t> SignatureFile{0};
 
 namespace {
 
-constexpr char kEsc = 0x1B;
+using ctrl::kEsc;
 constexpr int kKeepAliveMs = 10000;
+constexpr int kFirstAnswerMs = 1500;
 constexpr int kWholeJournalSilenceMs = 1000;
 constexpr std::uintmax_t kNoReportText = 300;
 
@@ -51,8 +53,9 @@ const char* const kCopyError =
     "B\xB3\xB9"
     "d w zapisach kopii.(numeracja raport\xF3w)\nRaport okrsowy nie mo\xBF"
     "e zosta\xE6 wygenerowany.";
-const char* const kCopyErrorCaption = "B\xA3"
-                                      "AD KOPII ELEKTRONICZNEJ";
+const char* const kCopyErrorCaption =
+    "B\xA3"
+    "AD KOPII ELEKTRONICZNEJ";
 const char* const kGeneratorEnded =
     "Wystapi\xB3 b\xB3\xB9"
     "d. Generator raportu okresowego zako\xF1"
@@ -63,8 +66,9 @@ const char* const kBadRange =
     "dny zakres numer\xF3w lub brak cz\xEA\x9C"
     "ci danych.\nRaport nie mo\xBF"
     "e zosta\xE6 wygenerowany.";
-const char* const kBadData = "B\xA3\xCA"
-                             "DNE DANE";
+const char* const kBadData =
+    "B\xA3\xCA"
+    "DNE DANE";
 const char* const kReading = "Trwa odczyt danych z kopii elektronicznej...";
 const char* const kSettlementCaption = "Raport rozliczeniowy z kopii elektronicznej: ";
 const char* const kSignatureSame =
@@ -102,13 +106,15 @@ void SetOwnerText(const PrinterRDORepType& job, const char* control, const std::
 // One request of a multi-request operation: the command, its answer into a
 // work file.
 void Request(CopyJobClass& run, const std::string& command, const char* workFile, int waitMs,
-             int terminator, int codePage) {
+             int terminator, bool storeLines = true) {
   run.ClearForNextRequest();
+  run.storeLines = storeLines;
   run.OpenWorkFile(workFile);
   iBuffer bytes;
   bytes.Append(command.c_str());
   if (run.Send(bytes)) {
-    run.BindSink(codePage);
+    // The module's first answer takes a while, as for every job.
+    platform::Clock::Sleep(kFirstAnswerMs);
     run.Read(waitMs, terminator);
   }
   run.CloseWorkFile();
@@ -170,7 +176,6 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   const CopyToolFieldsType& fields = job.copyTool;
   const bool settlement = SettlementRequested != 0;
   const bool closed = fields.copyState.find(kCopyClosed) != std::string::npos;
-  run.BindSink(3);
 
   if (settlement && !closed) {
     platform::CloseWaitWindow();
@@ -183,7 +188,8 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     return;
   }
   std::uint8_t fullReport = 1;
-  if (!settlement) fullReport = platform::Prompt().Question(kFormatQuestion, kFormatCaption) ? 1 : 0;
+  if (!settlement)
+    fullReport = platform::Prompt().Question(kFormatQuestion, kFormatCaption) ? 1 : 0;
 
   run.internal = true;
   job.showCollectedLines = false;
@@ -194,7 +200,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
       job.dailyReportTitle.empty() ? std::string(journal::kDailyReportTitle) : job.dailyReportTitle;
   const std::string decode = PathOf(job, WorkFilesType::kCopyDecode);
   Request(run, std::string(1, kEsc) + "0;3;0;0T" + title + "\r", WorkFilesType::kCopyDecode,
-          -kKeepAliveMs, CopyJobClass::kSub, 3);
+          -kKeepAliveMs, ctrl::kSub);
   if (job.abort || SizeOf(decode) <= kNoReportText) {
     platform::CloseWaitWindow();
     return;
@@ -255,9 +261,8 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   sink.ClearWindow();
   sink.AddRow(kReading, true);
   Request(run,
-          std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) +
-              "O",
-          WorkFilesType::kCashChange, -kKeepAliveMs, CopyJobClass::kSub, 0);
+          std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) + "O",
+          WorkFilesType::kCashChange, -kKeepAliveMs, ctrl::kSub, false);
 
   // The last file of the copy in the journal form, for the taxpayer's
   // header. It ends at the block end: 0x1A is a letter in this form.
@@ -265,7 +270,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   SetOwnerText(job, "IloscStron", "");
   job.charCount = 0;
   Request(run, std::string(1, kEsc) + "2;0;" + FileNumber(fields.copyFileCount - 1) + "F",
-          WorkFilesType::kLastHeader, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0);
+          WorkFilesType::kLastHeader, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
   const std::string lastHeader = PathOf(job, WorkFilesType::kLastHeader);
   tools.ExtractLastHeader(lastHeader);
   int filled = 0;
@@ -283,7 +288,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     Remove(job, WorkFilesType::kCloseCopy);
     DrainPort(run.Port());
     Request(run, std::string(1, kEsc) + "3;0;" + FileNumber(fields.copyFileCount) + "F",
-            WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0);
+            WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
     context.copyClosed = true;
   }
 
@@ -296,7 +301,6 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   context.printerSource = false;
   context.reportNumberFirst = ReportNumberFirst;
   context.reportNumberLast = ReportNumberLast;
-  run.BindSink(3);
   ListLineSink lines(sink);
   tools.BuildPeriodReport(decode, PathOf(job, WorkFilesType::kPeriodReport), reports,
                           firstNumberText, lastNumberText, firstDate, lastDate, Today(),
@@ -336,8 +340,9 @@ void DailyDataSignature(CopyJobClass& run) {
   job.showCollectedLines = false;
   job.buildPeriodReport = false;
   platform::ShowWaitWindow();
+  // The journal form holds no printed daily reports to analyse.
   Request(run, std::string(1, kEsc) + "2;0;" + std::to_string(job.firstFile) + "F",
-          WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, 0);
+          WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
   const std::string stream = PathOf(job, WorkFilesType::kDailyData);
   const std::string digest = journal::BuildSignedStream(
       PathOf(job, WorkFilesType::kCopyDecode), stream, PathOf(job, WorkFilesType::kDailyReport));
@@ -345,7 +350,8 @@ void DailyDataSignature(CopyJobClass& run) {
 
   fields.printedSignature = journal::PrintedSignatureText;
   fields.computedSignature = digest;
-  for (char& c : fields.computedSignature) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : fields.computedSignature)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(kSignatureWindow);
   if (window) {
     window->SetText("Edit2", fields.printedSignature);
@@ -384,8 +390,8 @@ void WholeJournalCount(CopyJobClass& run) {
   job.buildPeriodReport = false;
   job.outputPath += "Calosc.txt";
   platform::ShowWaitWindow();
-  Request(run, std::string(1, kEsc) + "2;1;A", WorkFilesType::kKeAllData,
-          kWholeJournalSilenceMs, 0, 1);
+  Request(run, std::string(1, kEsc) + "2;1;A", WorkFilesType::kKeAllData, kWholeJournalSilenceMs, 0,
+          false);
   platform::CloseWaitWindow();
 
   const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(journal::kCounterWindow);
@@ -416,8 +422,15 @@ bool SignatureMatches(const std::string& typed, const std::string& computed) {
 }
 
 bool RunCopyToolOperation(CopyJobClass& run) {
-  run.Job().copyTool.ClearResults();
-  switch (run.Job().operation) {
+  PrinterRDORepType& job = run.Job();
+  job.copyTool.ClearResults();
+  if (job.operation == 15 || job.operation == 60 || job.operation == 61) run.EmptyStore();
+  if (job.operation == 15 || job.operation == 61) {
+    job.outputPath = "EJ_" + JobTimeStamp() + "_" + job.copyNumber + "_" + job.uniqueNumber + "_";
+  }
+  // The lines these jobs show are Windows-1250; the list is emptied once.
+  if (job.operation == 15 || job.operation == 60 || job.operation == 61) run.BindSink(3);
+  switch (job.operation) {
     case 15:
       PeriodReportFromCopy(run);
       break;

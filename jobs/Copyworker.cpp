@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "device/Charbuf.h"
+#include "device/Controlbytes.h"
 #include "device/Helpers.h"
 #include "device/Polish.h"
 #include "jobs/Copyreports.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Kinds.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
 
@@ -21,8 +23,10 @@ constexpr int kKeepAliveWaitMs = 10000;
 constexpr int kReadTimeoutConstant = 20;
 constexpr int kStarsAfterChars = 40;
 
-constexpr char kEsc = 0x1B;
-constexpr char kCr = 0x0D;
+using ctrl::kCan;
+using ctrl::kEnq;
+using ctrl::kEsc;
+using ctrl::kSub;
 
 }  // namespace
 
@@ -144,6 +148,13 @@ std::string FileRange(const PrinterRDORepType& job) {
   return ";" + std::to_string(job.firstFile) + ";" + std::to_string(job.lastFile);
 }
 
+// A search with a text: the scope (with its file range), the digit of the
+// name format, the letter, the text and CR.
+std::string Search(const PrinterRDORepType& job, bool range, char letter, const std::string& text) {
+  const std::string k(1, NameFormatDigit(job.nameFormat));
+  return (range ? ";2;" + k + FileRange(job) : ";0;" + k) + letter + text + "\r";
+}
+
 std::string DateRangeSuffix(const PrinterRDORepType& job) {
   return "_" + SafeNamePart(job.rangeFrom) + "_" + SafeNamePart(job.rangeTo) + ".txt";
 }
@@ -158,9 +169,8 @@ bool BuildCopyRequest(const PrinterRDORepType& job, CopyRequestType& r) {
   std::string part;
   r.codePage = 3;
   r.waitMs = -kKeepAliveWaitMs;
-  r.terminator = CopyJobClass::kSub;
+  r.terminator = kSub;
   bool toMazovia = false;
-  const std::string k(1, NameFormatDigit(job.nameFormat));
   const std::string name = SafeNamePart(job.name);
   const std::string number = std::to_string(job.documentNumber);
   const std::string text = CommandText(job.name);
@@ -211,32 +221,26 @@ bool BuildCopyRequest(const PrinterRDORepType& job, CopyRequestType& r) {
       r.waitMs = 2500;
       break;
     case 9:
-      part = ";0;" + k + "N" + text + "\r";
-      r.nameSuffix = "Nazwa_" + name + ".txt";
-      toMazovia = true;
-      break;
     case 10:
-      part = ";2;" + k + FileRange(job) + "N" + text + "\r";
-      r.nameSuffix = "Nazwa_" + number + DateRangeSuffix(job);
+    case 13:
+    case 14: {
+      // Receipts with a goods name, documents with a title: whole copy or range.
+      const bool range = op == 10 || op == 14;
+      part = Search(job, range, op <= 10 ? 'N' : 'T', text);
+      const std::string head = op <= 10 ? "Nazwa_" : "Tytu\xC5\x82_";
+      if (op == 9 || op == 13) r.nameSuffix = head + name + ".txt";
+      if (op == 10) r.nameSuffix = head + number + DateRangeSuffix(job);
+      if (op == 14) r.nameSuffix = head + name + DateRangeSuffix(job);
       toMazovia = true;
       break;
+    }
     case 11:
-      part = ";0;" + k + "V" + vat + "\r";
+      part = Search(job, false, 'V', vat);
       r.nameSuffix = "VAT_" + name + ".txt";
       break;
     case 12:
-      part = ";2;" + k + FileRange(job) + "V" + vat + "\r";
+      part = Search(job, true, 'V', vat);
       r.nameSuffix = "Nazwa_" + name + DateRangeSuffix(job);
-      toMazovia = true;
-      break;
-    case 13:
-      part = ";0;" + k + "T" + text + "\r";
-      r.nameSuffix = "Tytu\xC5\x82_" + name + ".txt";
-      toMazovia = true;
-      break;
-    case 14:
-      part = ";2;" + k + FileRange(job) + "T" + text + "\r";
-      r.nameSuffix = "Tytu\xC5\x82_" + name + DateRangeSuffix(job);
       toMazovia = true;
       break;
     case 51:
@@ -261,7 +265,7 @@ bool BuildCopyRequest(const PrinterRDORepType& job, CopyRequestType& r) {
 // ---- The job --------------------------------------------------------------------------
 
 CopyJobClass::CopyJobClass(PrinterRDORepType& job) : job_(job) {
-  job_.workerKind = 2;
+  job_.workerKind = kWorkerCopy;
   job_.result = 0;
   job_.widestLine = 0;
   lines_.onLine = [this](std::string_view line, bool empty) { Line(line, empty); };
@@ -279,7 +283,6 @@ bool CopyJobClass::OpenPort() {
 }
 
 bool CopyJobClass::OpenUserFile() {
-  userText_.clear();
   userFile_ = CreateJobOutput(job_);
   return userFile_;
 }
@@ -289,10 +292,10 @@ bool CopyJobClass::Send(iBuffer& command) {
   return port_.Write(command);
 }
 
-void CopyJobClass::SendByte(char c) {
+bool CopyJobClass::SendByte(char c) {
   iBuffer b;
   b.AppendChar(c);
-  port_.Write(b);
+  return port_.Write(b);
 }
 
 void CopyJobClass::BindSink(int codePage) {
@@ -321,16 +324,22 @@ void CopyJobClass::ClearForNextRequest() {
   job_.abort = false;
 }
 
+void CopyJobClass::EmptyStore() {
+  GlobalCharBuf().Reset();
+  storing_ = true;
+}
+
 void CopyJobClass::Line(std::string_view line, bool empty) {
   const bool show = !internal || job_.showCollectedLines;
   CharBufClass& store = GlobalCharBuf();
+  if ((internal || collect) && !storing_) EmptyStore();
   if (empty) {
-    if (internal) store.AddLine({});
+    if (internal && storeLines) store.AddLine({});
     if (show) sink_.AddRow(std::string_view(), true);
     return;
   }
   if (show) sink_.AddRow(line, true);
-  if (internal || collect) store.AddLine(line);
+  if ((internal || collect) && storeLines) store.AddLine(line);
   if (static_cast<std::int64_t>(line.size()) > job_.widestLine)
     job_.widestLine = static_cast<std::int32_t>(line.size());
 }
@@ -381,9 +390,14 @@ void CopyJobClass::Read(int waitMs, int terminator) {
       left -= kPollMs;
       if (left > 0) continue;
       if (waitMs > 0) break;
-      // Still there? One ENQ per silent period.
+      // Still there? One ENQ per silent period. A module that cannot be
+      // written to any more has gone: the job fails instead of waiting on.
       left = full;
-      SendByte(kEnq);
+      if (!SendByte(kEnq)) {
+        failed_ = true;
+        job_.result = kJobRequestNotSent;
+        break;
+      }
       platform::Clock::Sleep(kEnqAnswerMs);
       data.Clear();
       port_.ReadAvailable(data, 0);
@@ -396,12 +410,15 @@ void CopyJobClass::Read(int waitMs, int terminator) {
 }
 
 void CopyJobClass::End() {
-  if (userFile_ && !WriteJobOutput(job_, userText_) && job_.result == 0) {
-    job_.result = kJobFileNotOpened;
-  }
-  userFile_ = false;
   CloseWorkFile();
   const bool aborted = job_.abort;
+  if (userFile_) {
+    if (aborted) {
+      RemoveJobOutput(job_);
+    } else if (!WriteJobOutput(job_, userText_) && job_.result == 0) {
+      job_.result = kJobFileNotOpened;
+    }
+  }
   if (aborted && port_.IsOpen()) {
     SendByte(kCan);
     platform::Clock::Sleep(kCanGapMs);
@@ -414,7 +431,7 @@ void CopyJobClass::End() {
   port_.Close();
   if (job_.owner != nullptr) job_.owner->ProgressReset("Postep");
   if (job_.result == 0) job_.result = aborted ? kJobAborted : kJobDone;
-  if (!aborted && internal) {
+  if (!aborted && internal && !failed_) {
     job_.result = AnalyseStoredLines(job_, GlobalCharBuf(), sink_) > 0 ? 0 : -303;
   }
 }
@@ -446,13 +463,13 @@ void CopyWorker(PrinterRDORepType* job) {
     return;
   }
   platform::Clock::Sleep(10);
-  job->outputPath =
-      "EJ_" + JobTimeStamp() + "_" + job->copyNumber + "_" + job->uniqueNumber + "_" +
-      request.nameSuffix;
+  job->outputPath = "EJ_" + JobTimeStamp() + "_" + job->copyNumber + "_" + job->uniqueNumber + "_" +
+                    request.nameSuffix;
   run.collect = request.collect;
   if (job->operation == 7) job->showCollectedLines = true;
   if (job->operation == 51) job->showCollectedLines = job->buildPeriodReport = false;
-  if (run.collect || run.internal) GlobalCharBuf().Reset();
+  // An answer without lines leaves no earlier job's lines behind.
+  if (run.collect) run.EmptyStore();
 
   if (!run.Send(request.command)) {
     job->result = kJobRequestNotSent;
@@ -462,7 +479,8 @@ void CopyWorker(PrinterRDORepType* job) {
   run.BindSink(request.codePage);
   platform::UiWindow* owner = job->owner;
   if (owner != nullptr && owner->HasControl("WydrukL")) {
-    owner->SetText("WydrukL", "Kopia Elektroniczna: " + job->uniqueNumber + " Electronic Journal: ");
+    owner->SetText("WydrukL",
+                   "Kopia Elektroniczna: " + job->uniqueNumber + " Electronic Journal: ");
   }
   platform::Clock::Sleep(kFirstAnswerMs);
   run.Read(request.waitMs, request.terminator);

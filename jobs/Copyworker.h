@@ -69,9 +69,7 @@ class CopyLinesClass {
 // file) calls Send and Read once per request.
 class CopyJobClass {
  public:
-  static constexpr char kEnq = 0x05;
-  static constexpr char kCan = 0x18;
-  static constexpr int kSub = 0x1A;
+  // The end of a stored block or of the closing data.
   static constexpr int kBlockEnd = 0xFF;
 
   explicit CopyJobClass(PrinterRDORepType& job);
@@ -81,7 +79,9 @@ class CopyJobClass {
 
   // Opens the port at the job's speed (115200 when not above 0).
   bool OpenPort();
-  // Creates the user's file (truncating an earlier one); false when it cannot.
+  // Creates the user's file (an earlier one is emptied); false when it
+  // cannot. The answer replaces it whole at the end; an aborted job removes
+  // it.
   bool OpenUserFile();
   // Waits 20 ms and writes the command.
   bool Send(iBuffer& command);
@@ -91,7 +91,7 @@ class CopyJobClass {
   // The reading loop: waits |waitMs| for the answer (negative: the module is
   // reminded with ENQ after every silent period and the wait never runs out),
   // until the terminator (0: none), a silence, one byte in answer to an ENQ,
-  // or `abort`.
+  // `abort`, or an ENQ that cannot be written (the job then fails, -204).
   void Read(int waitMs, int terminator);
   // Before a further request of the same job.
   void ClearForNextRequest();
@@ -101,9 +101,13 @@ class CopyJobClass {
   bool OpenWorkFile(std::string_view name);
   void CloseWorkFile();
 
-  // The end of the job: the user's file kept, CAN twice on abort, the port
-  // closed, the result set; after an internal operation the stored lines
-  // are analysed.
+  // Empties the line store for this job's lines (done by the first line
+  // stored when not before).
+  void EmptyStore();
+
+  // The end of the job: the user's file written (removed on abort), CAN
+  // twice on abort, the port closed, the result set; after an internal
+  // operation the stored lines are analysed.
   void End();
 
   // The lines go to the line store and are shown only while the record's
@@ -111,6 +115,9 @@ class CopyJobClass {
   bool internal = false;
   // The lines also go to the line store.
   bool collect = false;
+  // Off: the lines of the request go to no line store (a further request
+  // whose text is not for the analysis).
+  bool storeLines = true;
 
   PrinterRDORepType& Job() { return job_; }
   SaveRowClass& Sink() { return sink_; }
@@ -120,18 +127,18 @@ class CopyJobClass {
   void Handle(std::string_view bytes);
   void Line(std::string_view line, bool empty);
   void Stars();
-  void SendByte(char c);
+  bool SendByte(char c);
 
   PrinterRDORepType& job_;
   FastCom port_;
   SaveRowClass sink_;
   CopyLinesClass lines_;
-  // What goes to the user's file, written whole at the end.
-  std::string userText_;
   bool userFile_ = false;
+  std::string userText_;
   std::FILE* workFile_ = nullptr;
   bool portOpened_ = false;
   bool failed_ = false;
+  bool storing_ = false;
   std::int64_t starKilobytes_ = 0;
 };
 
@@ -169,7 +176,8 @@ int AnalyseStoredLines(PrinterRDORepType& job, CharBufClass& store, SaveRowClass
 void CopyWorker(PrinterRDORepType* job);
 
 // Operation 51 for the electronic-copy window, run on a job thread: the
-// closing data of the copy in the line store and the owner's list. Calls the
-// record's `onFinished` (still holding `busy`) once the worker has ended, and
-// clears it.
+// closing data of the copy in the line store and the owner's list. Once the
+// worker has ended, takes the record's `onFinished` out of the record and
+// calls it (still holding `busy`); the callback may put back what it
+// replaced.
 void CopyClosingDataWorker(PrinterRDORepType* job);

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/Resultlist.h"
 #include "app/Takro_main.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"

@@ -38,7 +38,9 @@ std::string ReadFile(const fs::path& p) {
 class SavingTest : public ShownWindowTest {
  protected:
   void AddLines(int n) {
-    for (int i = 0; i < n; ++i) w->ListBox->addItem(QString("w%1").arg(i));
+    QStringList items;
+    for (int i = 0; i < n; ++i) items << QString("w%1").arg(i);
+    w->ListBox->addItems(items);
   }
   // The file dialog chooses path and accepts; returns what it showed.
   struct Shown {

@@ -37,9 +37,14 @@ TEST(CopyLines, PrintedTextBecomesDisplayLines) {
       {"two CR give one empty row", "a\r\rb\r", {"a", "<empty>", "b"}},
       {"LF alone ends nothing", "a\nb\r", {"ab"}},
       {"double width indents until DC4",
-       "\x0E" "AB\rCD\r\x14" "EF\r",
+       "\x0E"
+       "AB\rCD\r\x14"
+       "EF\r",
        {std::string(10, ' ') + "AB", std::string(10, ' ') + "CD", std::string(10, ' ') + "EF"}},
-      {"control bytes dropped", "a\x04\x09\x0B" "b\r", {"ab"}},
+      {"control bytes dropped",
+       "a\x04\x09\x0B"
+       "b\r",
+       {"ab"}},
       {"letters above 0x7F kept", "\x86\xA5\r", {"\x86\xA5"}},
       {"500 characters survive", std::string(500, 'a') + "\r", {std::string(500, 'a')}},
       {"the 501st empties the line", std::string(501, 'a') + "b\r", {"b"}},
@@ -49,7 +54,10 @@ TEST(CopyLines, PrintedTextBecomesDisplayLines) {
 
 TEST(CopyLines, TheTerminatorEndsTheAnswerAndWhatFollowsIsNotAssembled) {
   std::string rest;
-  EXPECT_EQ(Assemble("a\rb\x1A" "c\r", 0x1A, &rest), std::vector<std::string>{"a"});
+  EXPECT_EQ(Assemble("a\rb\x1A"
+                     "c\r",
+                     0x1A, &rest),
+            std::vector<std::string>{"a"});
   EXPECT_EQ(rest, "b");
   // 0xFF is a letter when it is not the terminator.
   EXPECT_EQ(Assemble("a\xFF\r", 0x1A), std::vector<std::string>{"a\xFF"});
@@ -80,15 +88,23 @@ TEST(CopyRequest, TypedTextNeverCarriesControlBytesOrABadNameFormat) {
   auto& job = Request(9);
   // A name picked from a loaded line: ESC and CR must not reach the module.
   job.SetName("Mleko\x1B\r3,2%");
-  EXPECT_EQ(Command(job), "\x1B" "0;3;0;1NMleko3,2%\r");
+  EXPECT_EQ(Command(job),
+            "\x1B"
+            "0;3;0;1NMleko3,2%\r");
   job.nameFormat = -1;  // no item chosen in the combo
-  EXPECT_EQ(Command(job), "\x1B" "0;3;0;0NMleko3,2%\r");
+  EXPECT_EQ(Command(job),
+            "\x1B"
+            "0;3;0;0NMleko3,2%\r");
   auto& vat = Request(11);
   vat.vatLetter = '\0';
-  EXPECT_EQ(Command(vat), "\x1B" "0;3;0;1V\r");
+  EXPECT_EQ(Command(vat),
+            "\x1B"
+            "0;3;0;1V\r");
   auto& closing = Request(51);
   closing.dailyReportTitle = "RAPORT\r\x1B";
-  EXPECT_EQ(Command(closing), "\x1B" "3;0;3;FTRAPORT\r");
+  EXPECT_EQ(Command(closing),
+            "\x1B"
+            "3;0;3;FTRAPORT\r");
   EXPECT_EQ(Command(Request(0)), "<none>");
   EXPECT_EQ(Command(Request(15)), "<none>");
 }
@@ -98,7 +114,10 @@ TEST(CopyRequest, UserTypedPartsOfTheResultNameAreSafe) {
     std::string typed;
     std::string name;  // UTF-8
   } cases[] = {
-      {"\xA3\xF3" "d\xBF", "\xC5\x81\xC3\xB3" "d\xC5\xBC"},  // Łódż: letters kept
+      {"\xA3\xF3"
+       "d\xBF",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBC"},  // Łódż: letters kept
       {"../../etc/passwd", ".__.__etc_passwd"},
       {"a:b?c*d\"e<f>g|h\\i", "a_b_c_d_e_f_g_h_i"},
       {"x\x01y\x7Fz", "x_y_z"},
@@ -113,7 +132,9 @@ TEST(CopyRequest, UserTypedPartsOfTheResultNameAreSafe) {
   ASSERT_TRUE(BuildCopyRequest(job, r));
   EXPECT_EQ(r.nameSuffix, "Tytu\xC5\x82_a_b_2026_01_01_2026-01-31.txt");
   // The command still carries the title as typed.
-  EXPECT_EQ(r.command.ToString(), "\x1B" "0;3;2;1;3;4Ta/b\r");
+  EXPECT_EQ(r.command.ToString(),
+            "\x1B"
+            "0;3;2;1;3;4Ta/b\r");
 }
 
 }  // namespace

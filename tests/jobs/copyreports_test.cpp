@@ -2,13 +2,15 @@
 // simulated journal module holding a generated journal, reached directly and
 // through a fiscal printer: the period and settlement report built from the
 // copy, the daily-data signature check and the whole-journal paper count.
+#include "jobs/Copyreports.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "jobs/Copyreports.h"
 #include "journal/Papercount.h"
 #include "jobs/Fiscalbiblio.h"
+#include "journal/Convertcodepagesk.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -181,7 +184,11 @@ class CopyPeriodReportTest : public CopyReportsTest {
 };
 
 TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
-  Start(fixtures::ToJournalConfig(journal_));
+  sim::JournalConfig config = fixtures::ToJournalConfig(journal_);
+  // Answers come in pieces, so a read that ends early loses the rest.
+  config.pieceBytes = 64;
+  config.pauseMs = 1;
+  Start(config);
   const int n = static_cast<int>(journal_.days.size());
   struct Case {
     const char* what;
@@ -218,12 +225,10 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
     EXPECT_EQ(sent, (std::vector<std::string>{
                         kEsc + "0;3;0;0TRAPORT FISKALNY DOBOWY\r",
                         kEsc + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) + "O",
-                        kEsc + "2;0;" + Four(n - 1) + "F",
-                        kEsc + "3;0;" + Four(n) + "F"}));
+                        kEsc + "2;0;" + Four(n - 1) + "F", kEsc + "3;0;" + Four(n) + "F"}));
 
     const fixtures::DayTally sum = fixtures::SumTallies(journal_, c.first, c.last);
-    EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue))))
-        << testing::PrintToString(Shown());
+    EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue)))) << testing::PrintToString(Shown());
     EXPECT_TRUE(ShowsLine(Columns(kVat, Plain(sum.totalTax))));
     EXPECT_EQ(ShowsLine("           RAPORT ROZLICZENIOWY"), c.settlement);
     if (c.settlement) {
@@ -232,6 +237,20 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
       EXPECT_EQ(window_->Text("WydrukL"),
                 "Raport rozliczeniowy z kopii elektronicznej: ABC12345678 ");
     }
+    // The report from printed daily reports follows the one from the copy,
+    // and was built.
+    const auto rows = Shown();
+    EXPECT_NE(rows.front().find("SKLEP"), std::string::npos);
+    // The taxpayer's header comes whole from the last file, whose "ł" (0x1A
+    // in the journal form) stands before the NIP line.
+    EXPECT_NE(std::string(journal::PeriodHeaderText).find("ul. D\xB3uga 5"), std::string::npos);
+    EXPECT_NE(std::string(journal::PeriodNipLine).find("NIP 525-000-00-00"), std::string::npos);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& r) {
+                              return r.find("KOLVAR - Program") != std::string::npos;
+                            }),
+              2);
+    EXPECT_EQ(job_.result, 0);
     EXPECT_EQ(ReportByNumbers.load(), 0);
     // The work files are gone.
     for (const char* f : {"CopyDecodeFile.txt", "CashChangeFile.txt", "LastHeaderFile.txt",
@@ -249,9 +268,8 @@ TEST_P(CopyPeriodReportTest, SettlementOfAnOpenCopyOrNoFilesEndsWithTheReason) {
     ByDates(0, 3);
     SettlementRequested = 1;
     Run(15);
-    EXPECT_EQ(Shown(), std::vector<std::string>{
-                           "Funkcja niedost\xEApna dla tego urz\xB9"
-                           "dzenia. Kopia nie jest zamkni\xEAta. "});
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Funkcja niedost\xEApna dla tego urz\xB9"
+                                                "dzenia. Kopia nie jest zamkni\xEAta. "});
     EXPECT_TRUE(prompts.prompt.Entries().empty());
   }
   {
@@ -265,8 +283,9 @@ TEST_P(CopyPeriodReportTest, SettlementOfAnOpenCopyOrNoFilesEndsWithTheReason) {
     const auto entries = prompts.prompt.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_FALSE(entries[0].question);
-    EXPECT_EQ(entries[0].caption, "B\xA3\xCA"
-                                  "DNE DANE");
+    EXPECT_EQ(entries[0].caption,
+              "B\xA3\xCA"
+              "DNE DANE");
   }
   EXPECT_TRUE(module_->JobCommands().empty());
 }
@@ -301,11 +320,15 @@ TEST_P(CopySignatureTest, TheDaysDataAreSignedAsPrintedAndAChangedByteIsCaught) 
   };
   const Case cases[] = {
       // The printed signature typed in lower case, with blanks around it.
-      {1, "  " + [&] {
-         std::string s = day.signature;
-         for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-         return s;
-       }() + " ",
+      {1,
+       "  " +
+           [&] {
+             std::string s = day.signature;
+             for (char& ch : s)
+               ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+             return s;
+           }() +
+           " ",
        true},
       {2, journal_.days[2].signature, false},
   };
@@ -330,6 +353,7 @@ TEST_P(CopySignatureTest, TheDaysDataAreSignedAsPrintedAndAChangedByteIsCaught) 
                                     0),
               0u);
     EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("DailyDataConverted.txt")));
+    EXPECT_EQ(job_.result, 0);
   }
 }
 
@@ -404,15 +428,15 @@ TEST_P(CopyPaperCountTest, TheWholeJournalIsCountedIntoTheCounterWindow) {
   EXPECT_EQ(window_->Text("Edit3"), std::to_string(expected.documents));
   EXPECT_EQ(window_->Text("Edit26"), std::to_string(expected.documents + expected.invoices));
   EXPECT_EQ(window_->Text("Edit27"), std::to_string(expected.lines + got.invoiceLines));
-  const double km = ((expected.lines + got.invoiceLines) * 3.0 +
-                     (expected.documents + expected.invoices) * 13.2 +
-                     expected.receipts * 1.5 + 2 * expected.invoices * 1.5 +
-                     expected.fiscalReports * 6.0) *
-                        0.000001 +
-                    0.015;
+  const double km =
+      ((expected.lines + got.invoiceLines) * 3.0 + (expected.documents + expected.invoices) * 13.2 +
+       expected.receipts * 1.5 + 2 * expected.invoices * 1.5 + expected.fiscalReports * 6.0) *
+          0.000001 +
+      0.015;
   EXPECT_NEAR(job_.copyTool.paperKm, km, 1e-12);
   EXPECT_EQ(window_->Text("Edit23"), journal::PaperNumberText(km));
   EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("KeAllData.txt")));
+  EXPECT_EQ(job_.result, 0);
 }
 
 TEST_P(CopyPaperCountTest, AnEmptyJournalIsTheAdditionalLength) {

@@ -1,13 +1,15 @@
 // The electronic-copy worker against the simulated journal module, reached
 // directly and through a fiscal printer in journal pass-through.
+#include "jobs/Copyworker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
-#include <optional>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +18,6 @@
 #include "device/Drukarka.h"
 #include "device/Helpers.h"
 #include "device/Ibuffer.h"
-#include "jobs/Copyworker.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -176,7 +177,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 class CopyWorkerTest : public ::testing::TestWithParam<bool> {
  protected:
-  CopyWorkerTest() : scale_(20) {
+  CopyWorkerTest() : scale_(10) {
     fixtures::JournalOptions o;
     o.days = 4;
     o.invoiceEvery = 2;
@@ -189,6 +190,21 @@ class CopyWorkerTest : public ::testing::TestWithParam<bool> {
     job_.outputLimit = 20000000;
   }
   bool ViaPrinter() const { return GetParam(); }
+
+  // The directory listing asked of a module that takes the request and never
+  // answers, not even ENQ; the worker runs on the thread returned.
+  std::thread ListingFromASilentModule(std::atomic<bool>& done) {
+    auto config = fixtures::ToJournalConfig(journal_);
+    config.answerEnq = false;
+    config.jobAnswer = [](const sim::JobCommand&) { return std::optional<std::string>(""); };
+    Start(config);
+    job_.operation = 2;
+    device_->ClearReceived();
+    return std::thread([this, &done] {
+      CopyWorker(&job_);
+      done = true;
+    });
+  }
 
   // The module holding the journal, on its own port or behind the printer.
   void Start(const sim::JournalConfig& config) {
@@ -275,8 +291,7 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
        },
        kEsc + "0;3;2;0;2;3O", "Pliki_z_zakresu_2026-11-03_2026-11-04.txt", inFiles},
       {4, [&](PrinterRDORepType& j) { j.documentNumber = number; },
-       kEsc + "0;3;0;" + Six(number) + "L",
-       "Dokument_" + std::to_string(number) + ".txt",
+       kEsc + "0;3;0;" + Six(number) + "L", "Dokument_" + std::to_string(number) + ".txt",
        [&](const Doc& d) { return d.Number() == number; }},
       {5, [&](PrinterRDORepType& j) { j.documentNumber = inRange; },
        kEsc + "0;3;2;" + Six(inRange) + ";1;2L",
@@ -301,9 +316,16 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
        [&](const Doc& d) { return inFiles(d) && d.Sale() && d.SoldIn('C'); }},
       {13, [](PrinterRDORepType& j) { j.SetName("FAKTURA"); }, kEsc + "0;3;0;2TFAKTURA\r",
        "Tytu\xC5\x82_FAKTURA.txt", [](const Doc& d) { return d.Title().find("FAKTURA") == 0; }},
-      {14, [](PrinterRDORepType& j) { j.SetName("ZEROWANIE PAMI\xCA" "CI"); },
-       kEsc + "0;3;2;2;1;2TZEROWANIE PAMI\x90" "CI\r",
-       "Tytu\xC5\x82_ZEROWANIE PAMI\xC4\x98" "CI_2026-11-03_2026-11-04.txt",
+      {14,
+       [](PrinterRDORepType& j) {
+         j.SetName(
+             "ZEROWANIE PAMI\xCA"
+             "CI");
+       },
+       kEsc + "0;3;2;2;1;2TZEROWANIE PAMI\x90"
+              "CI\r",
+       "Tytu\xC5\x82_ZEROWANIE PAMI\xC4\x98"
+       "CI_2026-11-03_2026-11-04.txt",
        [&](const Doc& d) { return inFiles(d) && d.Title().find("ZEROWANIE") == 0; }},
   };
   for (const auto& c : cases) {
@@ -360,18 +382,8 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
 }
 
 TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled) {
-  // The module takes the request and never answers, not even to ENQ.
-  auto config = fixtures::ToJournalConfig(journal_);
-  config.answerEnq = false;
-  config.jobAnswer = [](const sim::JobCommand&) { return std::optional<std::string>(""); };
-  Start(config);
-  job_.operation = 2;
   std::atomic<bool> done{false};
-  device_->ClearReceived();
-  std::thread worker([&] {
-    CopyWorker(&job_);
-    done = true;
-  });
+  std::thread worker = ListingFromASilentModule(done);
   // 1500 ms before the first read, then one ENQ every 10 s of silence.
   const std::string command = kEsc + "0;3D";
   ASSERT_TRUE(device_->WaitReceived(command.size() + 3, 40000));
@@ -384,6 +396,21 @@ TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled
   EXPECT_EQ(job_.result, -512);
   EXPECT_GE(ended - abortAt, 400);  // the two CAN 200 ms apart, and time for the second
   EXPECT_LT(ended - abortAt, 1500);
+}
+
+TEST_P(CopyWorkerTest, AModuleThatVanishesDuringTheWaitFailsTheJob) {
+  std::atomic<bool> done{false};
+  std::thread worker = ListingFromASilentModule(done);
+  // Gone after the first reminder.
+  ASSERT_TRUE(device_->WaitReceived(kEsc.size() + 4, 40000));
+  device_.reset();
+  const std::int64_t gone = platform::Clock::MonotonicMs();
+  while (!done && platform::Clock::MonotonicMs() - gone < 60000) platform::Clock::Sleep(50);
+  const bool ended = done;
+  if (!ended) job_.abort = true;
+  worker.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(job_.result, -204);
 }
 
 TEST_P(CopyWorkerTest, BeyondTheOutputLimitStarsAreShownAndAFullLineStartsANewOne) {
@@ -408,6 +435,43 @@ TEST_P(CopyWorkerTest, BeyondTheOutputLimitStarsAreShownAndAFullLineStartsANewOn
   // when the next star comes, which begins a new line.
   for (const auto& row : rows) EXPECT_EQ(UnicodeTextToCp1250(row), std::string(41, '*'));
   EXPECT_EQ(static_cast<std::int64_t>(rows.size()), (beyondKb - 1) / 41);
+}
+
+// The frame the report operations build on: an internal request keeps its
+// lines in the line store, shows none, writes its work file without 0xFF,
+// and hands the stored lines to the period report at the end.
+TEST_P(CopyWorkerTest, AnInternalRequestStoresItsLinesAndHandsThemOn) {
+  auto config = fixtures::ToJournalConfig(journal_);
+  config.jobAnswer = [](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter != 'T') return std::nullopt;
+    return std::string("a\r\nb\r\n\x1A\xFF\xFF");
+  };
+  Start(config);
+  GlobalCharBuf().AddLine("an earlier job's line");
+  {
+    window_ = std::make_unique<RecordingWindow>();
+    job_.owner = window_.get();
+    job_.showCollectedLines = false;
+    job_.buildPeriodReport = false;
+    CopyJobClass run(job_);
+    run.internal = true;
+    ASSERT_TRUE(run.OpenPort());
+    ASSERT_TRUE(run.OpenWorkFile("C:\\CopyDecodeFile.txt"));
+    iBuffer command((kEsc + "0;3;0;0TRAPORT FISKALNY DOBOWY\r").c_str());
+    ASSERT_TRUE(run.Send(command));
+    run.BindSink(3);
+    run.Read(-10000, 0x1A);
+    run.CloseWorkFile();
+    EXPECT_EQ(testsupport::ReadFile(job_.workFiles.Path("C:\\CopyDecodeFile.txt")),
+              "a\r\nb\r\n\x1A");
+    // A job's first stored line empties what an earlier job left.
+    ASSERT_EQ(GlobalCharBuf().Count(), 2);
+    EXPECT_STREQ(GlobalCharBuf().Line(1), "b");
+    run.End();
+  }
+  EXPECT_TRUE(window_->Rows().empty());
+  // No report asked for: the stored lines are only parsed.
+  EXPECT_EQ(job_.result, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndThroughThePrinter, CopyWorkerTest, ::testing::Bool(),

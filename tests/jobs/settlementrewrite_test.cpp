@@ -1,5 +1,7 @@
 // The settlement rewrite of a rendered period report and the device number
 // it looks for.
+#include "jobs/Settlementrewrite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "jobs/Copyreports.h"
-#include "jobs/Settlementrewrite.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ TEST(SettlementRewriteTest, TitlesAndTheNumberLineAreRelabelledWhateverTheNumber
       "             ABC 1234567890",  // from the 14th column on: text
   };
   struct Case {
-    const char* number;          // as the main window shows it
+    const char* number;               // as the main window shows it
     std::vector<std::size_t> marked;  // the rows that became the mark line
   };
   const std::vector<Case> cases = {
       {"ABC1234567890", {1}},
       {"ABC12345678", {1, 6}},  // 11 characters: what there is of them
-      {"", {}},              // no number: no mark line
+      {"", {}},                 // no number: no mark line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);

@@ -93,7 +93,9 @@ std::string_view Title(std::string_view doc) {
   return from == std::string_view::npos ? std::string_view() : LineFrom(doc, from);
 }
 
-bool IsReceipt(std::string_view doc) { return doc.find("PARAGON FISKALNY") != std::string_view::npos; }
+bool IsReceipt(std::string_view doc) {
+  return doc.find("PARAGON FISKALNY") != std::string_view::npos;
+}
 bool IsSale(std::string_view doc) {
   return IsReceipt(doc) || Title(doc).find("FAKTURA") != std::string_view::npos;
 }
@@ -123,7 +125,8 @@ std::string JournalModel::PrintedAnswer(std::string_view printed, int codePage) 
       const char16_t u = MazoviaToUnicode(c);
       t[0][static_cast<std::size_t>(b)] = UnicodeToCp1250(u);
       for (int x = 0x80; x < 256; ++x) {
-        if (Cp852ToUnicode(static_cast<char>(x)) == u) t[1][static_cast<std::size_t>(b)] = static_cast<char>(x);
+        if (Cp852ToUnicode(static_cast<char>(x)) == u)
+          t[1][static_cast<std::size_t>(b)] = static_cast<char>(x);
       }
     }
     return t;
@@ -263,7 +266,8 @@ std::string JournalModel::ClosingDataReply(int number, int codePage) const {
   std::size_t at = printed.find(key);
   if (at == std::string::npos) return std::string(1, kEnd);
   std::vector<std::string> lines;
-  for (std::size_t from = printed.find_first_of("\r\n", at); lines.size() < 2 && from < printed.size();) {
+  for (std::size_t from = printed.find_first_of("\r\n", at);
+       lines.size() < 2 && from < printed.size();) {
     from = printed.find_first_not_of("\r\n", from);
     if (from == std::string::npos) break;
     std::string_view line = LineFrom(printed, from);
@@ -273,8 +277,10 @@ std::string JournalModel::ClosingDataReply(int number, int codePage) const {
   }
   if (lines.size() < 2 || lines[0].size() < 17) return std::string(1, kEnd);
   const std::string& when = lines[0];  // "2026-11-04, 21:30"
-  std::string out = "DATA I CZAS ZAMKNI\x90" "CIA:" + when.substr(2, 8) + " " + when.substr(12, 5) + " " +
-                    "\r\n" + lines[1] + "\r\n";
+  std::string out =
+      "DATA I CZAS ZAMKNI\x90"
+      "CIA:" +
+      when.substr(2, 8) + " " + when.substr(12, 5) + " " + "\r\n" + lines[1] + "\r\n";
   return PrintedAnswer(out, codePage) + kEnd;
 }
 
@@ -337,9 +343,11 @@ std::string JournalModel::JobReply(const JobCommand& command) const {
       // closing data; a bare request is the compressed block.
       if (command.crAfterLetter) {
         const JournalFile* f = FindFile(n);
-        return (f != nullptr ? PrintedAnswer(printedOf(*f), command.prefixB) : std::string()) + kSub;
+        return (f != nullptr ? PrintedAnswer(printedOf(*f), command.prefixB) : std::string()) +
+               kSub;
       }
-      if (command.prefixA == 3 && !command.text.empty()) return ClosingDataReply(n, command.prefixB);
+      if (command.prefixA == 3 && !command.text.empty())
+        return ClosingDataReply(n, command.prefixB);
       if (command.prefixA == 2 || command.prefixA == 3) {
         const JournalFile* f = FindFile(n);
         return (f != nullptr ? f->text : std::string()) + kEnd;

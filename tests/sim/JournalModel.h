@@ -116,8 +116,8 @@ class JournalModel : public DeviceModel {
   // The printed form of file n as the module holds it (text, 0x1A).
   std::string FileTextReply(int number) const;
   // Printed text as the module sends it to a reading job: every line ended
-  // by CR LF (a further LF after a line end stays alone), Polish letters in the code page of the command's second prefix
-  // number (0 Mazovia, 1 and 2 CP852, any other Windows-1250).
+  // by CR LF (a further LF after a line end stays alone), Polish letters in the code page of the
+  // command's second prefix number (0 Mazovia, 1 and 2 CP852, any other Windows-1250).
   static std::string PrintedAnswer(std::string_view printed, int codePage);
   // The closing data of file n for the copy window: the closing line
   // ("DATA I CZAS ZAMKNIĘCIA:" and the date and time as "YY-MM-DD hh:mm "),
