@@ -265,7 +265,10 @@ void TArchiwizacjaForm::BitBtn1Click() {
 
 void TArchiwizacjaForm::LoadArchiveDirectoryFromRun() {
   app::CallOnGui<bool>(gate_, [this] {
+    // The run's outcome stays what the run made it.
+    const std::int32_t outcome = TakroForm != nullptr ? TakroForm->Job().result : 0;
     LoadArchiveDirectory();
+    if (TakroForm != nullptr) TakroForm->Job().result = outcome;
     return true;
   }, false);
 }

@@ -34,12 +34,13 @@ void Blanks(std::string& out, int n) {
   if (n > 0) out.append(static_cast<std::size_t>(n), ' ');
 }
 
-// A line of fields: its first three fields placed in 40 columns.
-void PlaceFields(const std::string& collected, std::string& out) {
+}  // namespace
+
+void PlaceColumnFields(std::string_view collected, char separator, std::string& out) {
   std::string_view fields[3];
   std::string_view rest(collected);
   for (int f = 0; f < 3; ++f) {
-    const std::size_t cut = rest.find(kSeparator);
+    const std::size_t cut = rest.find(separator);
     fields[f] = rest.substr(0, cut);
     if (cut == std::string_view::npos) break;
     rest.remove_prefix(cut + 1);
@@ -65,6 +66,8 @@ void PlaceFields(const std::string& collected, std::string& out) {
     out.append(fields[1]);
   }
 }
+
+namespace {
 
 bool ReadWhole(const fs::path& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -105,7 +108,7 @@ std::string LayoutArchiveText(std::string_view text) {
         break;
       case 13:
         if (fields) {
-          PlaceFields(line, out);
+          PlaceColumnFields(line, kSeparator, out);
         } else {
           out += line;
         }

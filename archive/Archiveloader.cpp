@@ -8,8 +8,7 @@
 #include "device/Charbuf.h"
 #include "device/Helpers.h"
 #include "jobs/Jobrecord.h"
-
-std::function<bool(std::array<std::int64_t, 7>& rates)> ArchiveClosingRates;
+#include "journal/Analize.h"
 
 namespace {
 
@@ -83,7 +82,11 @@ ArchiveDirectoryView LoadArchiveDirectoryView(PrinterRDORepType& job,
     job.toFile = toFile;
     if (job.result == 0) {
       view.closingLoaded = true;
-      view.ratesKnown = ArchiveClosingRates && ArchiveClosingRates(view.rates);
+      const AnalizeClass& analyser = GlobalAnalize();
+      view.ratesKnown = analyser.RecordCount() > 0 && analyser.Record(0).reportNumber != 0;
+      if (view.ratesKnown) {
+        for (std::size_t r = 0; r < view.rates.size(); ++r) view.rates[r] = analyser.Record(0).rates[r];
+      }
       if (job.showInvoiceOperations) view.softwareText = "FAKTURY";
       if (job.lastDailyReportKind == 2) view.softwareText = "Dravon";
     }

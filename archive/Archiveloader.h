@@ -23,12 +23,6 @@ std::string ArchiveListLine(const FileDirType& record);
 // After a text conversion: file token, a blank, unique token, size, text size.
 std::string ArchiveTextListLine(const FileDirType& record, std::int64_t textSize);
 
-// The VAT rates A..G of the first daily record that the closing-data load
-// left in the period-report analyser; false when it holds none. Installed
-// by whoever joins the analyser to the archive engine; unset, no rates are
-// known.
-extern std::function<bool(std::array<std::int64_t, 7>& rates)> ArchiveClosingRates;
-
 // What a load found.
 struct ArchiveDirectoryView {
   std::string uniqueNumber;
@@ -39,6 +33,7 @@ struct ArchiveDirectoryView {
   int lastNumber = 0;
   // The closing-data load ran and ended with result 0.
   bool closingLoaded = false;
+  // The rates A..G of the analyser's first daily record after the load.
   bool ratesKnown = false;
   std::array<std::int64_t, 7> rates{};
   // "FAKTURY", "Dravon" or empty.

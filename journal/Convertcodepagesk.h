@@ -124,7 +124,8 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   // "C:\LastHeaderFile.txt" gets the text before "FISKALNY"; false without
   // it or when the header file cannot be written.
   bool IsFiscalHeader(const std::string& path) const;
-  // Sets CopyClosed when "DATA I CZAS ZAMKNI" stands in the first 98 bytes.
+  // Sets CopyClosed, and returns true, when "DATA I CZAS ZAMKNI" (the copy's
+  // closing record) stands in the first 98 bytes.
   bool DetectCopyClosing(const std::string& path) const;
   // "C:\LastHeaderFile_2.txt" / "_3.txt": the file with LF LF made LF.
   bool MakeLastHeaderFile2(const std::string& path) const;

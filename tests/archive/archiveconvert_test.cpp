@@ -8,7 +8,6 @@
 #include <iterator>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,18 +15,12 @@
 #include "jobs/Workfiles.h"
 #include "tests/archive/Generatedarchive.h"
 #include "tests/sim/DlzEncoder.h"
+#include "tests/support/Readfile.h"
 #include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -105,12 +98,12 @@ TEST_F(ConvertTest, EveryFileIsDecodedOrTakenAsPlainTextByWhatTheDecoderSays) {
     // File 0 too is a compressed day and is decoded first.
     const std::string expected = LayoutArchiveText(journal.days[d].journal);
     const fs::path written = text / (fs::path(names[d]).stem().string() + ".txt");
-    EXPECT_EQ(ReadAll(written), expected);
+    EXPECT_EQ(testsupport::ReadFile(written), expected);
     EXPECT_EQ(sizes[d], static_cast<std::int64_t>(expected.size()));
     EXPECT_NE(expected.find(journal.days[d].date), std::string::npos);
     sum += expected.size();
   }
-  EXPECT_EQ(ReadAll(text / "Z0009.ABC1234567890_2026-12-01.txt"), "ZAMKNI\xCA" "CIE KOPII\r\n");
+  EXPECT_EQ(testsupport::ReadFile(text / "Z0009.ABC1234567890_2026-12-01.txt"), "ZAMKNI\xCA" "CIE KOPII\r\n");
   EXPECT_EQ(total, sum + sizes[sizes.size() - 2]);
 }
 
@@ -141,7 +134,7 @@ TEST_F(ConvertTest, DailyDataIsTheSignedStreamOfEachDayAndIsNeverWrittenTwice) {
     std::snprintf(name, sizeof name, "RD_%04d.txt", day.reportNumber);
     rdNames.push_back(name);
     SCOPED_TRACE(name);
-    EXPECT_EQ(ReadAll(daily / name), day.signedStream);
+    EXPECT_EQ(testsupport::ReadFile(daily / name), day.signedStream);
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("Zapisano plik:   ") + name),
               lines.end());
   }
@@ -153,7 +146,7 @@ TEST_F(ConvertTest, DailyDataIsTheSignedStreamOfEachDayAndIsNeverWrittenTwice) {
   const DailyDataOutcome second = run();
   EXPECT_EQ(second.written, 0);
   EXPECT_EQ(second.existing, static_cast<int>(journal.days.size()));
-  EXPECT_EQ(ReadAll(daily / rdNames[0]), "kept");
+  EXPECT_EQ(testsupport::ReadFile(daily / rdNames[0]), "kept");
   for (const std::string& l : lines) EXPECT_EQ(l.find("Zapisano"), std::string::npos) << l;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Plik ju\xBF istnieje:   " + rdNames[1]),
             lines.end());

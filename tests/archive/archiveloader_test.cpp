@@ -31,6 +31,7 @@ TEST(ArchiveLoaderTest, AGeneratedArchiveGivesItsCountSizesDatesAndLines) {
   fixtures::JournalOptions o;
   o.days = 6;
   o.seed = 9;
+  o.rateChangeDay = 3;
   const fixtures::GeneratedJournal journal = fixtures::GenerateJournal(o);
   const fs::path dir = work.Path() / "archiwum";
   fs::create_directories(dir);
@@ -58,6 +59,9 @@ TEST(ArchiveLoaderTest, AGeneratedArchiveGivesItsCountSizesDatesAndLines) {
   EXPECT_EQ(view.lastDate, journal.days.back().date);
   EXPECT_EQ(view.lastNumber, static_cast<int>(names.size()) - 1);
   EXPECT_TRUE(view.closingLoaded);
+  // The rates of the archive's last daily report.
+  ASSERT_TRUE(view.ratesKnown);
+  for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(view.rates[r], journal.days.back().rates[r]) << r;
   // The load writes no file and leaves the run's choice as it was.
   EXPECT_TRUE(job.toFile);
   ASSERT_EQ(view.lines.size(), names.size());

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,18 +14,12 @@
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
 #include "tests/support/Recordingwindow.h"
+#include "tests/support/Readfile.h"
 #include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Write(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
@@ -105,7 +98,7 @@ TEST_F(CdServiceTest, FailuresStopTheSequenceWhereTheyHappenAndSavesStillWork) {
   // A save into the staging folder gives its own result, not the writer's.
   owner.lists["ListBox"] = {u"jeden"};
   EXPECT_EQ(service.SaveWindowToStaging("a.txt"), kSaveOk);
-  EXPECT_EQ(ReadAll(work.Path() / "cd" / "a.txt"), "jeden\r\n");
+  EXPECT_EQ(testsupport::ReadFile(work.Path() / "cd" / "a.txt"), "jeden\r\n");
   EXPECT_EQ(service.Burn(), kSaveNoWriter);
 
   // Without a drive: ready, no second question to the writer, no write.
@@ -145,14 +138,14 @@ TEST_F(CdServiceTest, CopiesAskBeforeReplacingOtherBytes) {
 
   Write(source, std::string(5000, '\x81'));
   EXPECT_EQ(service.CopyToBurnArea(source.string(), "ABC\\Z0001.ej"), 1);
-  EXPECT_EQ(ReadAll(staged), ReadAll(source));
+  EXPECT_EQ(testsupport::ReadFile(staged), testsupport::ReadFile(source));
   // The same bytes again: nothing to ask.
   EXPECT_EQ(service.CopyToBurnArea(source.string(), "ABC\\Z0001.ej"), 1);
   EXPECT_TRUE(prompt.Entries().empty());
   Write(source, "other");
   prompt.QueueAnswer(platform::Answer::No);
   EXPECT_EQ(service.CopyToBurnArea(source.string(), "ABC\\Z0001.ej"), kSaveDeclined);
-  EXPECT_EQ(ReadAll(staged), std::string(5000, '\x81'));
+  EXPECT_EQ(testsupport::ReadFile(staged), std::string(5000, '\x81'));
   EXPECT_EQ(prompt.Entries().size(), 1u);
 }
 
@@ -197,7 +190,7 @@ TEST_F(CdServiceTest, TheStagingFolderGoesIntoAnImageWithItsPolishNamesAndBytes)
   ASSERT_EQ(r.exitStatus, 0) << r.output;
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ReadAll(out / name), bytes);
+    EXPECT_EQ(testsupport::ReadFile(out / name), bytes);
   }
 }
 

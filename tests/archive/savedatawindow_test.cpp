@@ -5,25 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/Savedatawindow.h"
 #include "platform/Prompt.h"
 #include "tests/support/Recordingwindow.h"
+#include "tests/support/Readfile.h"
 #include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Lines(int n) {
   std::vector<std::string> lines;
@@ -83,7 +76,7 @@ TEST_F(SaveTest, LinesGoIntoTheFolderAndItsSubFolders) {
     if (!c.file.empty()) {
       std::string expected;
       for (const std::string& l : Lines(c.lines)) expected += l + "\r\n";
-      EXPECT_EQ(ReadAll(c.file), expected);
+      EXPECT_EQ(testsupport::ReadFile(c.file), expected);
     }
   }
   EXPECT_FALSE(fs::exists(work.Path() / "x"));
@@ -114,10 +107,10 @@ TEST_F(SaveTest, AnExistingFileIsReplacedOnlyWhenBothQuestionsAreAnsweredYes) {
               c.result);
     EXPECT_EQ(Questions().size(), c.questions);
     if (c.result != kSaveOk) {
-      EXPECT_EQ(ReadAll(folder / "r.txt"), "old");
+      EXPECT_EQ(testsupport::ReadFile(folder / "r.txt"), "old");
     }
   }
-  EXPECT_NE(ReadAll(folder / "r.txt"), "old");
+  EXPECT_NE(testsupport::ReadFile(folder / "r.txt"), "old");
   // The second question names the file on the disc.
   EXPECT_NE(Questions().back().find("plik:" + (disc / "r.txt").string()), std::string::npos);
 }
@@ -130,7 +123,7 @@ TEST_F(SaveTest, TheDataWindowIsSavedAndAFailedWriteIsReported) {
   EXPECT_EQ(SaveDataWindowToFile(&owner, folder.string(), "a.txt", ""), kSaveNothingToSave);
   owner.lists["ListBox"] = {u"jeden", u"dwa"};
   EXPECT_EQ(SaveDataWindowToFile(&owner, folder.string(), "a.txt", ""), kSaveOk);
-  EXPECT_EQ(ReadAll(folder / "a.txt"), "jeden\r\ndwa\r\n");
+  EXPECT_EQ(testsupport::ReadFile(folder / "a.txt"), "jeden\r\ndwa\r\n");
   // A folder in the file's place: the write fails and says so.
   fs::create_directories(folder / "b.txt" / "inside");
   prompt.QueueAnswer(platform::Answer::Yes);
