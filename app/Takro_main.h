@@ -100,8 +100,11 @@ class TTakroForm : public QMainWindow {
   // Dispatch of the chosen operation.
   void WykonajClick();
   // The hidden jobs 60 and 61 of the signature and paper-counter windows.
-  void Button2Click();
-  // The counter window's hidden count (job 61); whether it started.
+  // The daily-data job of the signature window's file; false when it did
+  // not start.
+  bool Button2Click();
+  void Signature_VerificationClick();
+  // The counter window's hidden count (job 61); false when it did not start.
   bool Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();

@@ -19,6 +19,13 @@ void TTakroForm::OprogramieClick() {
   if (LicencjaForm != nullptr && !LicencjaForm->isVisible()) LicencjaForm->show();
 }
 
+void TTakroForm::Signature_VerificationClick() {
+  if (Signature_form == nullptr) return;
+  Signature_form->show();
+  Signature_form->raise();
+  Signature_form->activateWindow();
+}
+
 void TTakroForm::Licznikkilometr1Click() {
   if (KMCounterForm != nullptr && !KMCounterForm->isVisible()) KMCounterForm->show();
 }

@@ -69,13 +69,38 @@ bool DailyData(PrinterRDORepType& job, platform::UiWindow& mainWindow, int file)
   job.operation = 50;
   if (job.result != 0 && job.result != 1) return true;  // the pass ends
 
-  journal::ReportJob report = ReportJobOf(job);
-  report.owner = nullptr;
-  report.buildPeriodReport = false;
-  report.toFile = false;
+  // The day's daily report is the file's last document: the analyser reads
+  // from its heading on, by the record's heading first, then by the other.
+  const CharBufClass& store = GlobalCharBuf();
+  const std::string full = "RAPORT FISKALNY DOBOWY";
+  const std::string plain = "RAPORT DOBOWY";
+  const bool plainFirst = job.dailyReportTitle.find(plain) != std::string::npos;
   AnalizeClass analyser;
-  analyser.SetSource(nullptr, &GlobalCharBuf(), &report, nullptr);
-  analyser.BuildPeriodReport();
+  for (const std::string& heading : {plainFirst ? plain : full, plainFirst ? full : plain}) {
+    int at = -1;
+    for (int i = store.Count() - 1; i >= 0 && at < 0; --i)
+      if (std::string_view(store.Line(i)).find(heading) != std::string_view::npos) at = i;
+    if (at < 0) continue;
+    journal::VectorReportList day;
+    // A heading split over two lines ("FISKALNY" above "RAPORT DOBOWY").
+    if (heading == plain && at > 0 && std::string_view(store.Line(at - 1)).find("FISKALNY") != std::string_view::npos)
+      --at;
+    // The report's own head: its NIP line and one header line above it.
+    for (int i = at - 1; i >= 0 && i >= at - 4; --i) {
+      if (std::string_view(store.Line(i)).find("NIP") != std::string_view::npos) {
+        at = i > 0 ? i - 1 : i;
+        break;
+      }
+    }
+    for (int i = at; i < store.Count(); ++i) day.Add(store.Line(i));
+    journal::ReportJob report = ReportJobOf(job);
+    report.owner = nullptr;
+    report.buildPeriodReport = false;
+    report.toFile = false;
+    analyser.SetSource(&day, nullptr, &report, nullptr);
+    analyser.BuildPeriodReport();
+    if (analyser.RecordCount() > 0) break;
+  }
   if (analyser.RecordCount() == 0 || analyser.Record(0).reportNumber == 0) return false;
   const DailyReportRecord& day = analyser.Record(0);
   for (int i = 0; i < 7; ++i) mainWindow.SetText(ctl::kEVat[i], FormatPtuRate(day.rates[i]));

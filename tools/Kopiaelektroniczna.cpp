@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "device/Helpers.h"
 #include "device/Polish.h"
@@ -74,6 +75,7 @@ TKopiaElektronicznaForm::~TKopiaElektronicznaForm() {
 
 void TKopiaElektronicznaForm::EndShow() {
   abort_ = true;
+  if (holdsBusy_ && job != nullptr) job->abort = true;
   if (thread_.joinable()) thread_.join();
 }
 
@@ -96,6 +98,16 @@ void TKopiaElektronicznaForm::FormResize() {
 void TKopiaElektronicznaForm::FormShow() {
   rangeKey_ = false;
   if (running_ || job == nullptr) return;
+  if (deviceSearchRunning && deviceSearchRunning()) {
+    pending_ = true;
+    QPointer<TKopiaElektronicznaForm> self(this);
+    QTimer::singleShot(50, this, [self] {
+      if (!self) return;
+      self->pending_ = false;
+      if (self->isVisible()) self->FormShow();
+    });
+    return;
+  }
   auto welcome = platform::FindWindow("PowitalneGlbForm");
   if (welcome && !welcome->IsShowing()) {
     welcome->Show();
@@ -123,12 +135,18 @@ void TKopiaElektronicznaForm::FormShow() {
     {
       JobBusyGuard busy(*record);
       if (busy.Taken()) {
-        platform::AbortScope scope(&abort_);
+        // The main window ends the show as it ends a job: through the
+        // record's abort flag, as closing this window does.
+        record->abort = abort_.load();
+        holdsBusy_ = true;
+        platform::AbortScope scope(&record->abort);
         std::vector<std::string> lines;
         try {
           copyform::RunCopyShow(*record, *mainWindow, *self, parser_, setup, lines);
         } catch (...) {
         }
+        holdsBusy_ = false;
+        record->abort = false;
       }
     }
     if (!abort_)

@@ -30,6 +30,9 @@ class TKopiaElektronicznaForm : public QWidget {
   PrinterRDORepType* job = nullptr;
   std::function<int()> printerSpeed;
   std::function<void()> clearDeviceFields;
+  // The main window's device search runs: the show waits for its end (the
+  // search sets the port the module answered on).
+  std::function<bool()> deviceSearchRunning;
 
   // Published handlers.
   void FormShow();
@@ -42,7 +45,7 @@ class TKopiaElektronicznaForm : public QWidget {
   void SelectLine();
 
   // A show is running (its thread has not handed back yet).
-  bool ShowRunning() const { return running_; }
+  bool ShowRunning() const { return running_ || pending_; }
   // Ends a running show and waits for it.
   void EndShow();
 
@@ -65,7 +68,10 @@ class TKopiaElektronicznaForm : public QWidget {
   DirInterpreter parser_;
   bool rangeKey_ = false;
   bool running_ = false;
+  // The show waits for the device search to end.
+  bool pending_ = false;
   std::atomic<bool> abort_{false};
+  std::atomic<bool> holdsBusy_{false};
   std::thread thread_;
 };
 

@@ -30,7 +30,7 @@ DaySignatureType ArchiveDaySignature(const std::string& path, const WorkFilesTyp
     return result;
   }
   DLZ_DecompClass decoder(&packed, &text);
-  if (decoder.Decompress() < 0) {
+  if (decoder.Decompress() != dlz::kOk) {
     result.failure = kSignatureNotDecoded;
     return result;
   }

@@ -106,7 +106,9 @@ TEST_F(CounterRoadsTest, TheCopyIsCountedByTheMainWindowsJobAndASecondPressIsRef
   prompt.QueueAnswer(platform::Answer::Yes);
   TakroForm->ComboCom->setEditText("COM5 port testowy");
   TakroForm->ComboComChange();
-  KopiaElektronicznaForm->show();
+  // The copy window's own show reads the module; the counter only needs to
+  // see it as showing.
+  counter->copyWindowShowing = [] { return true; };
   counter->show();
   prompt.ClearEntries();
 
