@@ -16,13 +16,14 @@
 #include "journal/Papercount.h"
 #include "platform/Prompt.h"
 #include "tools/Kmparameters.h"
+#include "tools/Windowtext.h"
 
 TKMCounterForm* KMCounterWindow = nullptr;
 
 namespace {
 
-QString Q(const std::string& cp1250) { return QString::fromStdU16String(Cp1250ToUtf16(cp1250)); }
-std::string B(const QString& s) { return Utf16ToCp1250Display(s.toStdU16String()); }
+using toolwindow::Cp;
+using toolwindow::Q;
 
 const char* const kNoSource = "Brak Kopii/Archiwum.";
 // The result edits a count starts from "0".
@@ -168,7 +169,7 @@ QLineEdit* TKMCounterForm::Edit(const std::string& name) const {
   return it == edits_.end() ? nullptr : it->second;
 }
 
-std::string TKMCounterForm::Text(const std::string& edit) const { return B(Edit(edit)->text()); }
+std::string TKMCounterForm::Text(const std::string& edit) const { return Cp(Edit(edit)->text()); }
 
 void TKMCounterForm::SetText(const std::string& edit, const std::string& text) {
   Edit(edit)->setText(Q(text));
