@@ -1,0 +1,2 @@
+// The window tests' leak suppressions.
+#include "tests/support/Lsansuppressions.h"
