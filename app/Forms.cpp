@@ -22,7 +22,7 @@
 #include "tools/Verification_signature.h"
 
 TTakroForm* TakroForm = nullptr;
-QWidget* DocumentControl_Form = nullptr;
+TDocumentControl_Form* DocumentControl_Form = nullptr;
 QWidget* PowitalneGlbForm = nullptr;
 QWidget* ArchiwizacjaForm = nullptr;
 QWidget* InfoCD = nullptr;
@@ -72,9 +72,7 @@ void Make(T*& global, T* w, const char* name) {
 void CreateProgramWindows() {
   using namespace app::text;
   TakroForm = new TTakroForm();
-  Make(DocumentControl_Form,
-       static_cast<QWidget*>(new StandInForm("DocumentControl_Form", kFormDoc)),
-       "DocumentControl_Form");
+  Make(DocumentControl_Form, new TDocumentControl_Form(), "DocumentControl_Form");
   Make(PowitalneGlbForm, static_cast<QWidget*>(new TPowitalneGlbForm()), "PowitalneGlbForm");
   Make(ArchiwizacjaForm, static_cast<QWidget*>(new TArchiwizacjaForm()), "ArchiwizacjaForm");
   Make(InfoCD, static_cast<QWidget*>(new TInfoCD()), "InfoCD");

@@ -427,7 +427,8 @@ void TTakroForm::BuildMenus() {
           &QAction::triggered, this, [this] { Szczegoweinformacjeoportachzainstalowanych1Click(); });
   connect(add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2),
           &QAction::triggered, this, [this] { Informacjeowszystkichportachszeregowych1Click(); });
-  add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3);
+  connect(add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3), &QAction::triggered, this,
+          [this] { WeryfikacjadokumentuKOLVAR1Click(); });
   QAction* sys = add(dodatki, "Informacjeokonfiguracjisystemu1", text::kTool4);
   sys->setVisible(false);
   sys->setEnabled(false);

@@ -82,6 +82,8 @@ class TTakroForm : public QMainWindow {
   // Item index of the calling combo into the job's command prefixes.
   void PfComboChange(QComboBox* sender);
   void PlComboChange(QComboBox* sender);
+  // Tools menu: sets up and shows the document verification window.
+  void WeryfikacjadokumentuKOLVAR1Click();
 
   // The port list, the port choice and the device search.
   void SeekComClick();

@@ -11,7 +11,7 @@
 #include "device/Controlbytes.h"
 #include "device/Ibuffer.h"
 #include "jobs/Fiscalbiblio.h"
-#include "jobs/Settlementrewrite.h"
+#include "jobs/Reportbynumbers.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Papercount.h"
 #include "journal/Journaltext.h"
@@ -290,6 +290,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     Request(run, std::string(1, kEsc) + "3;0;" + FileNumber(fields.copyFileCount) + "F",
             WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
     context.copyClosed = true;
+    journal::CopyClosed = 1;
   }
 
   sink.ClearWindow();
@@ -298,6 +299,8 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   SetOwnerText(job, "IloscStron", "");
   job.charCount = 0;
   const int kind = scanner.ClassifyDailyReport(decode);
+  PrinterSourceFlag = 0;
+  PeriodReportFormat = fullReport;
   context.printerSource = false;
   context.reportNumberFirst = ReportNumberFirst;
   context.reportNumberLast = ReportNumberLast;
@@ -309,6 +312,9 @@ void PeriodReportFromCopy(CopyJobClass& run) {
                           fullReport, context, lines);
 
   ReportByNumbers = 0;
+  journal::CopyClosed = 0;
+  // The printer road takes the full report unless asked otherwise.
+  PeriodReportFormat = 1;
   for (const char* name :
        {WorkFilesType::kCopyDecode, WorkFilesType::kDailyData, WorkFilesType::kDailyReport,
         WorkFilesType::kLastHeader, WorkFilesType::kCashChange, WorkFilesType::kPeriodReport}) {
@@ -405,9 +411,8 @@ void WholeJournalCount(CopyJobClass& run) {
 }  // namespace
 
 std::string WrittenUniqueNumber(const std::string& number) {
-  if (number.empty()) return {};
-  const std::size_t head = number.size() < 3 ? number.size() : 3;
-  return number.substr(0, head) + " " + number.substr(head, 10);
+  if (number.size() < 13) return {};
+  return number.substr(0, 3) + " " + number.substr(3, 10);
 }
 
 bool SignatureMatches(const std::string& typed, const std::string& computed) {

@@ -14,8 +14,8 @@
 bool RunCopyToolOperation(CopyJobClass& run);
 
 // The device's unique number as the report prints it: its first three
-// characters, a blank and the next ten (what the number has of them); empty
-// for an empty number.
+// characters, a blank and the next ten; empty (no line is the number's) for a
+// number shorter than that.
 std::string WrittenUniqueNumber(const std::string& number);
 
 // A typed signature matches the computed digest when both are the same

@@ -22,6 +22,7 @@ constexpr int kCanGapMs = 200;
 constexpr int kKeepAliveWaitMs = 10000;
 constexpr int kReadTimeoutConstant = 20;
 constexpr int kStarsAfterChars = 40;
+constexpr int kReceiveRoom = 65536;
 
 using ctrl::kCan;
 using ctrl::kEnq;
@@ -382,6 +383,7 @@ void CopyJobClass::Read(int waitMs, int terminator) {
   const int full = std::abs(waitMs);
   int left = full;
   iBuffer data;
+  data.Reserve(kReceiveRoom);  // what is queued is taken in one read
   while (!failed_ && left > 0 && !job_.abort && !lines_.EndSeen()) {
     data.Clear();
     port_.ReadAvailable(data, 0);

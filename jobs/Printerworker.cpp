@@ -11,7 +11,6 @@
 #include "jobs/Kinds.h"
 #include "jobs/Printoutlines.h"
 #include "jobs/Reportbynumbers.h"
-#include "jobs/Settlementrewrite.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
 

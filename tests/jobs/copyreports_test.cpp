@@ -19,6 +19,7 @@
 #include "jobs/Copyreports.h"
 #include "journal/Papercount.h"
 #include "jobs/Fiscalbiblio.h"
+#include "jobs/Reportbynumbers.h"
 #include "journal/Convertcodepagesk.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -252,6 +253,8 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
               2);
     EXPECT_EQ(job_.result, 0);
     EXPECT_EQ(ReportByNumbers.load(), 0);
+    // A summary leaves the printer road's full report as it was.
+    EXPECT_EQ(PeriodReportFormat, 1);
     // The work files are gone.
     for (const char* f : {"CopyDecodeFile.txt", "CashChangeFile.txt", "LastHeaderFile.txt",
                           "CloseCopyFile.txt", "PR_Work_File.txt", "PeriodReportFile.txt"}) {

@@ -1,6 +1,9 @@
 // A simulated electronic-journal module: identification, directory listing,
 // status text, compressed journal blocks, the ENQ keep-alive, CAN, and the
-// job commands of the electronic-copy reading jobs.
+// job commands of the electronic-copy reading jobs: the whole copy, one file,
+// the files of a range of daily reports, the searches by document number,
+// goods name, VAT rate and title over the whole copy or a range of files,
+// and the closing data.
 //
 // Everything the module sends goes out through a queue that the harness
 // thread drains between requests, so a CAN from the program stops a transfer
@@ -91,8 +94,8 @@ struct JournalConfig {
   // once.
   int afterFGraceMs = 40;
 
-  // Answers for job commands that have no built-in answer yet (searches,
-  // reports); nullopt falls back to the built-in answer (a lone 0x1A).
+  // Replaces the module's answer to a job command; nullopt keeps the
+  // built-in answer (for a command the module does not know, a lone 0x1A).
   std::function<std::optional<std::string>(const JobCommand&)> jobAnswer;
 };
 

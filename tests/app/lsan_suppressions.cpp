@@ -1,2 +1,0 @@
-// The window tests' leak suppressions.
-#include "tests/support/Lsansuppressions.h"
