@@ -13,7 +13,6 @@
 #include "device/Ibuffer.h"
 #include "jobs/Copyworker.h"
 #include "jobs/Jobrecord.h"
-#include "jobs/Settlementrewrite.h"
 #include "jobs/Saverowclass.h"
 
 // --- Values shared by the dispatcher and the workers -----------------------
@@ -63,7 +62,11 @@ bool CreateJobOutput(const PrinterRDORepType& job);
 bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text);
 void RemoveJobOutput(const PrinterRDORepType& job);
 
-// RelabelSettlementRows: jobs/Settlementrewrite.h.
+// Turns the lines of a period report into a settlement report's: every
+// "RAPORT OKRESOWY" line becomes the settlement title, and as many of the
+// fiscal headings, total headings and lines with the unique number as printed
+// (number; empty: those stay) are relabelled after it.
+void RelabelSettlementRows(std::vector<std::string>& rows, const std::string& number);
 
 // The local date and time as YYYYMMDD_hhmmss, for output names.
 std::string JobTimeStamp();

@@ -33,16 +33,22 @@ void WriteEnd(platform::UiWindow& w, bool from, const DirInterpreterClass& e) {
   w.SetText(from ? "Zapis1RD" : "Zapis2RD", Unsigned(static_cast<std::uint32_t>(e.firstNumber)));
 }
 
-// Job 51 on this thread: the closing data of file `file`.
-void FetchClosingData(PrinterRDORepType& job, int file) {
-  job.operation = 51;
+// One electronic-copy job on this thread (the show holds the record), its
+// lines kept in the line store and shown nowhere.
+void RunCopyJob(PrinterRDORepType& job, int operation, int file, std::int64_t limit) {
+  job.operation = operation;
   job.firstFile = file;
-  job.outputLimit = 10000;
+  job.outputLimit = limit;
   job.toFile = false;
   platform::UiWindow* owner = std::exchange(job.owner, nullptr);
   job.result = 0;
   CopyWorker(&job);
   job.owner = owner;
+}
+
+// Job 51: the closing data of file `file`.
+void FetchClosingData(PrinterRDORepType& job, int file) {
+  RunCopyJob(job, 51, file, 10000);
   if (job.result < 0) return;
   std::vector<std::string> rows;
   const CharBufClass& store = GlobalCharBuf();
@@ -58,14 +64,7 @@ void FetchClosingData(PrinterRDORepType& job, int file) {
 // find its daily record. Sets the rates when it holds one; false when it
 // holds none.
 bool DailyData(PrinterRDORepType& job, platform::UiWindow& mainWindow, int file) {
-  job.operation = 7;
-  job.firstFile = file;
-  job.outputLimit = 1000000;
-  job.toFile = false;
-  platform::UiWindow* owner = std::exchange(job.owner, nullptr);
-  job.result = 0;
-  CopyWorker(&job);
-  job.owner = owner;
+  RunCopyJob(job, 7, file, 1000000);
   job.operation = 50;
   if (job.result != 0 && job.result != 1) return true;  // the pass ends
 

@@ -50,8 +50,6 @@ struct CapacityTexts {
 // never shows below 0.
 CapacityTexts FormatCapacity(const DirInterpreterClass& figures);
 
-// The state of the copy from the lines of the copy's listing and the
-// record, run against the module (closing data, daily data).
 // The reading sequence of one show. Runs with the record's busy flag held;
 // every wait ends on the calling thread's abort. `lines` receives the lines
 // left in the list.

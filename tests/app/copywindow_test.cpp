@@ -26,6 +26,7 @@
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/sim/DlzEncoder.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/support/Tempworkdir.h"
@@ -214,7 +215,16 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   Start(fixtures::ToJournalConfig(journal));
   ASSERT_TRUE(ShowEnded());
   const auto& day = journal.days[3];
-  signature->show();
+  // The tools menu item shows the window (emptied).
+  signature->Edit1->setText("old");
+  w->Signature_VerificationClick();
+  ASSERT_TRUE(signature->isVisible());
+  EXPECT_TRUE(signature->Edit1->text().isEmpty());
+  // No day chosen yet: the user is told, nothing runs.
+  signature->Button5Click();
+  EXPECT_EQ(Messages(), "Najpierw wybierz plik/raport.|");
+  EXPECT_FALSE(w->Job().busy);
+  prompt.ClearEntries();
   copy->ListBox->setCurrentRow(3);
   copy->ListBoxDblClick();
 
@@ -226,9 +236,15 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   EXPECT_EQ(Text(signature->Edit4), day.signature);
   EXPECT_NE(Messages().find(kSame), std::string::npos) << Messages();
 
-  // From the archive file selected in the archive window.
+  // From the archive file selected in the archive window; none selected:
+  // nothing happens.
   copy->hide();
   archiveShowing = true;
+  prompt.ClearEntries();
+  signature->Edit3->clear();
+  signature->Button5Click();
+  EXPECT_EQ(Messages(), "");
+  EXPECT_TRUE(signature->Edit3->text().isEmpty());
   const std::vector<std::string> blocks = fixtures::DlzBlocks(journal);
   archiveFile = (work.Path() / "Z0003.ABC1234567890_2026.ej").string();
   fixtures::WriteFile(archiveFile, blocks[3]);
@@ -248,14 +264,16 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
     EXPECT_EQ(std::stoi(Text(signature->Edit3)), day.reportNumber);
     EXPECT_NE(Messages().find(c.message), std::string::npos) << Messages();
   }
-  // A day changed by one byte is another day.
-  std::string changed = blocks[3];
-  changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x01);
-  fixtures::WriteFile(archiveFile, changed);
+  // A day changed by one byte (a letter of its first document) is another day.
+  std::string changed = day.journal;
+  const std::size_t at = changed.find("PARAGON FISKALNY");
+  ASSERT_NE(at, std::string::npos);
+  changed[at] = 'B';
+  fixtures::WriteFile(archiveFile, sim::DlzEncode(changed));
   prompt.ClearEntries();
   signature->Edit6->setText(QString::fromStdString(day.signature));
   signature->Button5Click();
-  EXPECT_EQ(Messages().find(kSame), std::string::npos) << Messages();
+  EXPECT_NE(Messages().find(kDiffers), std::string::npos) << Messages();
   fixtures::WriteFile(archiveFile, blocks[3]);
 
   // Saving: the proposed name, the signed stream, never over a file.

@@ -236,6 +236,23 @@ TEST_P(CopyShowTest, LineFeedOnlyListingAndABadLineEndNoShow) {
   EXPECT_FALSE(Main(ctl::kEVat[0]).empty());
 }
 
+TEST_P(CopyShowTest, EveryShowStartsFromNoMemoryFigures) {
+  sim::JournalConfig config = fixtures::ToJournalConfig(Journal(2, false));
+  Start(config);
+  Show();
+  ASSERT_EQ(copy_.Text(copyform::kEFlashCapacity), std::to_string(config.flashCapacity));
+  // Another module whose listing has no capacity lines.
+  std::string reply = sim::JournalModel(config).DirectoryReply();
+  reply.erase(reply.find("FLASH CAPACITY"), reply.find('\x1A') - reply.find("FLASH CAPACITY"));
+  config.directoryReply = reply;
+  Start(config);
+  Show();
+  EXPECT_EQ(Listed().size(), 2u);
+  for (const char* e : {copyform::kEFlashCapacity, copyform::kEFreeSpace, copyform::kEOcupancy,
+                        copyform::kEInvalidBlocks})
+    EXPECT_EQ(copy_.Text(e), "0") << e;
+}
+
 INSTANTIATE_TEST_SUITE_P(Road, CopyShowTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ThroughPrinter" : "Direct"; });
 
