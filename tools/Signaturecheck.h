@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "jobs/Copytoolfields.h"
 #include "jobs/Workfiles.h"
 
 struct DaySignatureType {
@@ -19,10 +20,6 @@ struct DaySignatureType {
   bool empty = false;
 };
 
-inline constexpr char kSignatureNoDailyReport[] =
-    "Ostatni dokument pliku nie jest podpisanym raportem dobowym.";
-inline constexpr char kSignatureNotDecoded[] = "Nie mo\xBFna odczyta\xE6 pliku archiwum.";
-inline constexpr char kSignatureWorkFile[] = "B\xB3\xB9" "d zapisu lub odczytu pliku roboczego.";
 
 // Computes the day's signature of archive file `path`, leaving the signed
 // data in the daily-data work file (the caller saves it and removes the

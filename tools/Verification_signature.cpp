@@ -26,7 +26,7 @@ namespace {
 using toolwindow::Q;
 using toolwindow::Cp;
 
-const char kCaption[] = "Weryfikacja sygnatury danych dobowych";
+const char* const kCaption = kSignatureWindowCaption;
 const char kChooseFirst[] = "Najpierw wybierz plik/raport.";
 const char kBusy[] = "Pr\xF3" "ba otwarcia juz otwartego w\xB9tku.";
 const char kSame[] =
@@ -34,7 +34,6 @@ const char kSame[] =
 const char kDiffers[] =
     "Wprowadzona sygnatura r\xF3\xBFni si\xEA od\n sygnatury obliczonej z danych dobowych!";
 const char kResultCaption[] = "Wynik weryfikacji sygnatury.";
-const char kFileExists[] = "Plik o tej nazwie ju\xBF istnieje. Dane dobowe nie zosta\xB3y zapisane.";
 
 QLineEdit* Field(QWidget* parent, const char* name, const char* label, int top) {
   auto* l = new QLabel(Q(label), parent);
@@ -157,7 +156,7 @@ void TSignature_form::ArchiveRoad(bool verify, bool save) {
     }
     if (chosen && name.find(".txt") != std::string::npos) {
       if (std::filesystem::exists(name, ec)) {
-        Message(kFileExists);
+        Message(kSignatureFileExists);
       } else if (!SaveDailyDataCopy(files, name)) {
         Message(kSignatureWorkFile);
       }

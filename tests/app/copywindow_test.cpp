@@ -21,6 +21,7 @@
 #include "app/Textedge.h"
 #include "archive/Pturate.h"
 #include "device/Drukarka.h"
+#include "jobs/Copytoolfields.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -235,6 +236,15 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   EXPECT_EQ(Text(signature->Edit2), day.signature);
   EXPECT_EQ(Text(signature->Edit4), day.signature);
   EXPECT_NE(Messages().find(kSame), std::string::npos) << Messages();
+  // A file the module holds no signed day of: a message, and no digest or
+  // signature of the day before.
+  prompt.ClearEntries();
+  signature->Edit1->setText("99");
+  signature->Button5Click();
+  ASSERT_TRUE(SpinUntil([this] { return !w->Job().busy && !prompt.Entries().empty(); }));
+  EXPECT_EQ(Messages(), std::string(kSignatureNoDailyReport) + "|");
+  EXPECT_TRUE(signature->Edit2->text().isEmpty());
+  EXPECT_TRUE(signature->Edit4->text().isEmpty());
 
   // From the archive file selected in the archive window; none selected:
   // nothing happens.
