@@ -1,6 +1,8 @@
 #include "app/Forms.h"
 
 #include "app/About.h"
+#include "app/Archiwizacja.h"
+#include "app/Infocd.h"
 #include "app/Prnumber.h"
 #include "app/Qtbridge.h"
 #include "app/Takro_main.h"
@@ -10,7 +12,7 @@
 #include "app/Welcome.h"
 
 TTakroForm* TakroForm = nullptr;
-QWidget* DocumentControl_Form = nullptr;
+TDocumentControl_Form* DocumentControl_Form = nullptr;
 QWidget* PowitalneGlbForm = nullptr;
 QWidget* ArchiwizacjaForm = nullptr;
 QWidget* InfoCD = nullptr;
@@ -47,13 +49,10 @@ void Make(T*& global, T* w, const char* name) {
 void CreateProgramWindows() {
   using namespace app::text;
   TakroForm = new TTakroForm();
-  Make(DocumentControl_Form,
-       static_cast<QWidget*>(new StandInForm("DocumentControl_Form", kFormDoc)),
-       "DocumentControl_Form");
+  Make(DocumentControl_Form, new TDocumentControl_Form(), "DocumentControl_Form");
   Make(PowitalneGlbForm, static_cast<QWidget*>(new TPowitalneGlbForm()), "PowitalneGlbForm");
-  Make(ArchiwizacjaForm, static_cast<QWidget*>(new StandInForm("ArchiwizacjaForm", kFormArch)),
-       "ArchiwizacjaForm");
-  Make(InfoCD, static_cast<QWidget*>(new StandInForm("InfoCD", kFormInfoCD)), "InfoCD");
+  Make(ArchiwizacjaForm, static_cast<QWidget*>(new TArchiwizacjaForm()), "ArchiwizacjaForm");
+  Make(InfoCD, static_cast<QWidget*>(new TInfoCD()), "InfoCD");
   Make(KopiaElektronicznaForm,
        static_cast<QWidget*>(new StandInForm("KopiaElektronicznaForm", kFormKopia)),
        "KopiaElektronicznaForm");

@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "tools/Documentcontrolform.h"
+
 class TTakroForm;
 class TWaitForm;
 
 extern TTakroForm* TakroForm;
-extern QWidget* DocumentControl_Form;
+extern TDocumentControl_Form* DocumentControl_Form;
 extern QWidget* PowitalneGlbForm;
 extern QWidget* ArchiwizacjaForm;
 extern QWidget* InfoCD;

@@ -16,6 +16,7 @@
 #include "device/Usbclass.h"
 #include "jobs/Fiscalbiblio.h"
 #include "platform/Prompt.h"
+#include "platform/UiBridge.h"
 
 namespace text = app::text;
 
@@ -80,6 +81,12 @@ void TTakroForm::FillCommonRequest(PrinterRDORepType& job) const {
   job.lastFile = static_cast<std::int32_t>(ParseInt64Lenient(app::Cp(Zapis2->text())));
   job.firstReport = static_cast<std::int32_t>(ParseInt64Lenient(app::Cp(Zapis1RD->text())));
   job.lastReport = static_cast<std::int32_t>(ParseInt64Lenient(app::Cp(Zapis2RD->text())));
+  // What the reports from the electronic copy read of the windows.
+  job.copyTool.copyState = app::Cp(EFiskalny->text());
+  job.copyTool.firstNumberText = app::Cp(Zapis1RD->text());
+  job.copyTool.lastNumberText = app::Cp(Zapis2RD->text());
+  const auto copyWindow = platform::FindWindow("KopiaElektronicznaForm");
+  job.copyTool.copyFileCount = copyWindow ? copyWindow->ListCount("ListBox") : 0;
 }
 
 bool TTakroForm::OperationInMenu(int code) const {
@@ -238,6 +245,18 @@ bool TTakroForm::StartToolJob(int operation) {
     job.abort = false;
     FillCommonRequest(job);
     job.operation = operation;
+    // The tool window's fields, as they are now.
+    if (const auto w = platform::FindWindow("Signature_form")) {
+      job.copyTool.signatureVerify = SignatureVerifyRequested != 0;
+      job.copyTool.signatureSave = SignatureSaveRequested != 0;
+      job.copyTool.typedSignature = w->Text("Edit6").substr(0, 40);
+      if (operation == 60 && SignatureFile > 0) job.firstFile = SignatureFile;
+    }
+    if (const auto w = platform::FindWindow("KMCounterForm")) {
+      const char* const parameters[] = {"Edit28", "Edit29", "Edit30", "Edit31", "Edit32"};
+      for (std::size_t i = 0; i < job.copyTool.paperParameters.size(); ++i)
+        job.copyTool.paperParameters[i] = w->Text(parameters[i]);
+    }
   });
 }
 

@@ -20,6 +20,7 @@
 #include "app/Forms.h"
 #include "app/Listrows.h"
 #include "archive/Archdoingclass.h"
+#include "archive/Cdburnservice.h"
 #include "archive/Archivereport.h"
 #include "app/Maindevices.h"
 #include "app/Qtbridge.h"
@@ -74,6 +75,7 @@ TTakroForm::TTakroForm(bool ownPrompt)
 
   bridge_ = std::make_shared<app::QtWindowBridge>(this, "TakroForm");
   platform::RegisterWindow(bridge_);
+  ConnectCdMenu();
   if (ownPrompt) {
     prompt_ = std::make_unique<app::QtPrompt>(this);
     platform::SetPrompt(prompt_.get());
@@ -425,7 +427,8 @@ void TTakroForm::BuildMenus() {
           &QAction::triggered, this, [this] { Szczegoweinformacjeoportachzainstalowanych1Click(); });
   connect(add(dodatki, "Informacjeowszystkichportachszeregowych1", text::kTool2),
           &QAction::triggered, this, [this] { Informacjeowszystkichportachszeregowych1Click(); });
-  add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3);
+  connect(add(dodatki, "WeryfikacjadokumentuKOLVAR1", text::kTool3), &QAction::triggered, this,
+          [this] { WeryfikacjadokumentuKOLVAR1Click(); });
   QAction* sys = add(dodatki, "Informacjeokonfiguracjisystemu1", text::kTool4);
   sys->setVisible(false);
   sys->setEnabled(false);

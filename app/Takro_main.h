@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Operations.h"
 #include "app/Watchdog.h"
@@ -29,6 +30,7 @@ class QPrinter;
 class QPushButton;
 class QTimer;
 class MainDevices;
+class CD_BurnService;
 
 namespace app {
 class ListRows;
@@ -80,6 +82,8 @@ class TTakroForm : public QMainWindow {
   // Item index of the calling combo into the job's command prefixes.
   void PfComboChange(QComboBox* sender);
   void PlComboChange(QComboBox* sender);
+  // Tools menu: sets up and shows the document verification window.
+  void WeryfikacjadokumentuKOLVAR1Click();
 
   // The port list, the port choice and the device search.
   void SeekComClick();
@@ -135,12 +139,36 @@ class TTakroForm : public QMainWindow {
   // The result list's lines as printing, saving and copying see them.
   app::ListRows& Rows() { return *rows_; }
 
+  // --- The CD menu ---
+  // Stages the list under the last job's output name.
+  void Zapiszzawartoscokna1Click();
+  // Stages the list under the unique number's folder.
+  void Zapiszzawartooknawkatalogu1Click();
+  // Writes the disc; without a recorder, an image file the user names.
+  void Wypalenieplytki1Click();
+  // Opens the recorder's disc in the desktop's file manager.
+  void Pokazoknosystemoweobslugi1Click();
+  void PokazZawartoscBuforaCDClick();
+  CD_BurnService& CdService() { return *cdService_; }
+
   // --- Jobs ---
   // Starts a worker on the job record unless a job is running (then says so
   // and changes nothing). fill writes the request once the job is taken.
   bool StartJob(WorkerFunction worker, const std::function<void(PrinterRDORepType&)>& fill = {});
   // Starts the archiving run on the record, likewise.
   bool StartArchiving(const std::function<void(PrinterRDORepType&)>& fill = {});
+  // The closing data of copy file `firstFile` for the electronic-copy window
+  // (operation 51), read on a job thread under `busy`. `done` runs on the
+  // user-interface thread once the job has ended, with its result and the
+  // lines it kept (the closing line and the signature); the event loop runs
+  // meanwhile. The lines are shown in `owner`'s list (null: this window's).
+  // False, and `done` never runs, when another job holds the record.
+  struct CopyClosingResult {
+    std::int32_t result = 0;
+    std::vector<std::string> lines;  // Windows-1250
+  };
+  bool StartCopyClosingData(platform::UiWindow* owner, int firstFile,
+                            std::function<void(const CopyClosingResult&)> done);
   // What the archive window does once it shows: the run's completion
   // callback becomes the window's directory loader, and an unattended run
   // starts at once into the command line's directory.
@@ -204,6 +232,9 @@ class TTakroForm : public QMainWindow {
   // The layout the device search asks for (a WindowLayout).
   void ShowSearchLayout(int layout);
   void ConnectOutputActions();
+  void ConnectCdMenu();
+  // The service's last failure, told to the user.
+  void CdMessage();
 
  public:
   // --- Controls, named as the window's components ---
@@ -293,6 +324,7 @@ class TTakroForm : public QMainWindow {
   UniversalThreadClass<PrinterRDORepType, ArchivingSlot> archivingThread_;
   std::shared_ptr<app::QtWindowBridge> bridge_;
   std::unique_ptr<app::QtPrompt> prompt_;
+  std::unique_ptr<CD_BurnService> cdService_;
 
   // The font of printed output: the list's font.
   QFont printFont_;

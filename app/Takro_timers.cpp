@@ -17,7 +17,7 @@ void TTakroForm::Timer1Timer() {
     DoPliku->setText(QCoreApplication::applicationDirPath() + "/" + ENumerPF->text() + ".txt");
   }
 
-  const auto chars = static_cast<std::uint32_t>(Job().charCount.load());
+  const std::int64_t chars = Job().charCount.load();
   Bajty->setText(QString::number(chars >> 10));
 
   // The RAM resets come from the daily records of the period-report

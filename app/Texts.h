@@ -122,12 +122,7 @@ inline constexpr const char* kPop1 =
 inline constexpr const char* kPop2 = "Drukuj zaznaczony fragment";
 inline constexpr const char* kPop3 = "Kopiuj wszystko do schowka";
 inline constexpr const char* kPop4 = "Kopiuj zaznaczenie do schowka";
-inline constexpr const char* kFormDoc = "Weryfikacja dokumentu";
 inline constexpr const char* kFormWelcome = "Okno powitalne";
-inline constexpr const char* kFormArch = "Archiwum Kopii Elektronicznej";
-inline constexpr const char* kFormInfoCD =
-    "Informacja o zawarto\x9C"
-    "ci bufora zapisu CD.";
 inline constexpr const char* kFormKopia = "Kopia Elektroniczna";
 inline constexpr const char* kFormSig = "Weryfikacja sygnatur danych dobowych";
 inline constexpr const char* kFormLic = "O programie";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/Archiveconvert.h"
 #include "device/Charbuf.h"
 #include "device/Dlz_decomp.h"
 #include "jobs/Jobrecord.h"
@@ -219,35 +220,7 @@ int BufferStreamClass::RenderDocument() {
         break;
       case 0x0D: {
         if (columns) {
-          std::string_view fields[3];
-          std::string_view rest(run);
-          for (int f = 0; f < 3; ++f) {
-            const std::size_t cut = rest.find(kFieldDelimiter);
-            fields[f] = rest.substr(0, cut);
-            if (cut == std::string_view::npos) break;
-            rest.remove_prefix(cut + 1);
-          }
-          const int a = static_cast<int>(fields[0].size());
-          const int b = static_cast<int>(fields[1].size());
-          const int cl = static_cast<int>(fields[2].size());
-          auto blanks = [&line](int n) { line.append(static_cast<std::size_t>(std::max(n, 0)), ' '); };
-          if (cl > 0) {
-            line.append(fields[0]);
-            line += ' ';
-            line.append(fields[1]);
-            blanks(kWidth - a - b - cl - 1);
-            line.append(fields[2]);
-          } else if (b > 0 && a == 0) {
-            blanks((kWidth - b) / 2);
-            line.append(fields[1]);
-          } else if (b > 0) {
-            line.append(fields[0]);
-            blanks(kWidth - a - b);
-            line.append(fields[1]);
-          } else {
-            blanks((kWidth - a) / 2);
-            line.append(fields[0]);
-          }
+          PlaceColumnFields(run, kFieldDelimiter, line);
           columns = false;
         } else if ((centre || title) && !run.empty() && run.front() == ' ') {
           const std::size_t first = run.find_first_not_of(' ');

@@ -167,6 +167,30 @@ std::string UnicodeTextToCp1250(std::u16string_view text) {
   return out;
 }
 
+std::string Utf8TextToCp1250(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    char32_t value = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((d & 0xC0) != 0x80) ok = false;
+      value = (value << 6) | (d & 0x3F);
+    }
+    if (!ok) {
+      wide += u'?';
+      ++i;
+      continue;
+    }
+    wide += value < 0x10000 ? static_cast<char16_t>(value) : u'?';
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return UnicodeTextToCp1250(wide);
+}
+
 std::int64_t FileSizeOf(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

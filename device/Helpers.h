@@ -54,6 +54,9 @@ std::u16string Cp1250TextToUnicode(std::string_view text);
 // Every character below U+2000 to its Windows-1250 byte (UnicodeToCp1250);
 // characters from U+2000 up are dropped.
 std::string UnicodeTextToCp1250(std::u16string_view text);
+// UTF-8 text (file names) to Windows-1250 the same way; a malformed byte
+// becomes '?'.
+std::string Utf8TextToCp1250(std::string_view text);
 
 // Appends the UTF-8 form of one character (U+FFFD for a surrogate or a value
 // beyond U+10FFFF).

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "device/Ibuffer.h"
+#include "jobs/Copyworker.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
 
@@ -51,6 +52,7 @@ void PrinterWorker(PrinterRDORepType* job);
 void CashRegisterWorker(PrinterRDORepType* job);
 // File reception: operations 4, 5, 6 at the job's speed.
 void ReceiveFileWorker(PrinterRDORepType* job);
+// Electronic copy: CopyWorker and its frame are in jobs/Copyworker.h.
 
 // The job's output file (JobOutputFile): created empty with its directory
 // when the job starts (false when it cannot be), replaced whole by the text

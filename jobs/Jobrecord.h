@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "jobs/Copytoolfields.h"
 #include "jobs/Workfiles.h"
 #include "platform/UiBridge.h"
 
@@ -69,7 +70,7 @@ struct PrinterRDORepType {
   std::string rangeTo;
   std::string vatValue;
   std::int32_t widestLine = 0;
-  std::atomic<std::int32_t> lineCount{0};
+  std::atomic<std::int64_t> lineCount{0};
   std::int32_t result = 0;
   std::string outputName;  // UTF-8
   std::string uniqueNumber;
@@ -87,8 +88,8 @@ struct PrinterRDORepType {
   std::int32_t lastReport = 0;
   std::string periodFrom;
   std::string periodTo;
-  std::atomic<std::int32_t> charCount{0};
-  std::int32_t outputLimit = 0;
+  std::atomic<std::int64_t> charCount{0};
+  std::int64_t outputLimit = 0;
   std::array<std::uint16_t, 5> closingDateTime{};
   std::string closingSignature;
   bool showInvoiceOperations = false;
@@ -97,6 +98,8 @@ struct PrinterRDORepType {
   ECRClass* cashRegister = nullptr;
   // The fixed work files every job uses (rooted in the work directory).
   WorkFilesType workFiles;
+  // The fields the electronic-copy reports and the tool windows' jobs use.
+  CopyToolFieldsType copyTool;
 };
 
 // Holds the record's busy flag for work that runs outside a job but uses

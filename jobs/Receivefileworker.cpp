@@ -118,7 +118,7 @@ void ReceiveFileWorker(PrinterRDORepType* job) {
     }
     const bool shown = count < limit;
     count += received.Length();
-    job->charCount = static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
+    job->charCount = count;
     const std::string_view bytes = received.View();
     const std::size_t end = bytes.find(static_cast<char>(endByte));
     if (shown && count < limit) {

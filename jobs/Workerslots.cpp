@@ -1,5 +1,6 @@
 #include "jobs/Workerslots.h"
 
+#include "jobs/Copyworker.h"
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Kinds.h"
 
@@ -26,7 +27,7 @@ void StandInArchiving(PrinterRDORepType* job) {
 
 WorkerSlots& Workers() {
   static WorkerSlots slots{&PrinterWorker,
-                           &StandInWorker<kWorkerCopy>,
+                           &CopyWorker,
                            &StandInWorker<kWorkerArchiveReport>,
                            &StandInArchiving,
                            &ReceiveFileWorker,

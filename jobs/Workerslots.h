@@ -1,7 +1,7 @@
 // The six workers the main window starts, as replaceable slots (tests put
-// their own workers in). The electronic-copy worker, the archive report
-// engine and the archiving run are stand-ins that report the job as not run
-// until the real ones are put in their place.
+// their own workers in). The archive report engine and the archiving run are
+// stand-ins that report the job as not run until the real ones are put in
+// their place.
 #pragma once
 
 #include "jobs/Jobrecord.h"

@@ -126,8 +126,9 @@ bool ConvertCodePage_SK::IsFiscalHeader(const std::string& path) const {
 
 bool ConvertCodePage_SK::DetectCopyClosing(const std::string& path) const {
   const Head head(path, 98);
-  if (head.Find("DATA I CZAS ZAMKNI", 80) != std::string::npos) CopyClosed = 1;
-  return true;
+  const bool closed = head.Find("DATA I CZAS ZAMKNI", 80) != std::string::npos;
+  if (closed) CopyClosed = 1;
+  return closed;
 }
 
 bool ConvertCodePage_SK::MakeLastHeaderFile2(const std::string& path) const {

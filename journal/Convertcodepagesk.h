@@ -27,6 +27,8 @@
 
 namespace journal {
 
+class CountProgress;
+
 // ---- Process-wide results (one job at a time uses them) -------------------------
 
 // The taxpayer's header lines for the period report, Windows-1250, lines ended
@@ -121,7 +123,8 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   // "C:\LastHeaderFile.txt" gets the text before "FISKALNY"; false without
   // it or when the header file cannot be written.
   bool IsFiscalHeader(const std::string& path) const;
-  // Sets CopyClosed when "DATA I CZAS ZAMKNI" stands in the first 98 bytes.
+  // Sets CopyClosed, and returns true, when "DATA I CZAS ZAMKNI" (the copy's
+  // closing record) stands in the first 98 bytes.
   bool DetectCopyClosing(const std::string& path) const;
   // "C:\LastHeaderFile_2.txt" / "_3.txt": the file with LF LF made LF.
   bool MakeLastHeaderFile2(const std::string& path) const;
@@ -202,7 +205,70 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   // 0x0A opens a double-width line, 0x0D CR LF, other control bytes and 0xFF
   // nothing, device letters to Windows-1250.
   static std::string ToHeaderText(const std::string& journalForm);
+
+  // ---- Paper counter (Kmcount.cpp) ----
+  // Passes over the whole journal text of a copy (journal form: 0x0C starts a
+  // document, 0x0D ends a printed line, 0x07 prints a separator line). Each
+  // reads the file byte by byte and examines every byte but the last (a
+  // form feed or line end there starts or ends nothing on paper). A word
+  // match that breaks at a byte goes on after that byte. A file that cannot
+  // be opened counts 0. Progress may be null.
+  //
+  // Form feeds: one per document.
+  int CountCopyDocuments(const std::string& path, CountProgress* progress = nullptr) const;
+  // Line ends and separator lines: one per printed line.
+  int CountCopyLines(const std::string& path, CountProgress* progress = nullptr) const;
+  // "PARAGON FISKALNY".
+  int CountReceipts(const std::string& path, CountProgress* progress = nullptr) const;
+  // Invoice titles: mode mark 0 and "FAKTURA", directly or after the title's
+  // blank run (0x08 n).
+  int CountInvoices(const std::string& path, CountProgress* progress = nullptr) const;
+  // Line ends and separator lines inside invoices: from the end of each
+  // invoice title to the next form feed or the end of the file.
+  int CountInvoiceLines(const std::string& path, CountProgress* progress = nullptr) const;
+  // "RAPORT FISKALNY " (with its trailing blank): every fiscal report.
+  int CountFiscalReports(const std::string& path, CountProgress* progress = nullptr) const;
 };
+
+// What the paper counter shows while its passes run: the pass's own bar
+// (maximum the file size) and the bar of the whole count.
+class CountProgress {
+ public:
+  virtual ~CountProgress() = default;
+  // A pass starts over a file of `size` bytes.
+  virtual void PassStarted(std::int64_t size) = 0;
+  // `bytes` more bytes were read (about every 100000).
+  virtual void PassStep(std::int64_t bytes) = 0;
+  // The pass has ended; `resetPassBar` puts the pass's bar back at 0.
+  virtual void PassEnded(bool resetPassBar) = 0;
+};
+
+// The counts of the paper counter and the printing parameters in use.
+struct PaperCounts {
+  std::int64_t documents = 0;     // form feeds
+  std::int64_t lines = 0;         // printed lines
+  std::int64_t receipts = 0;
+  std::int64_t invoices = 0;
+  std::int64_t invoiceLines = 0;  // counted only when there are invoices
+  std::int64_t fiscalReports = 0;
+};
+struct PaperParameters {
+  double rowHeight = 0;        // mm
+  double doubleRowHeight = 0;  // mm
+  double documentGap = 0;      // mm
+  double paperFeed = 0;        // mm, per fiscal report
+  double additional = 0;       // m
+};
+
+// The printed length in kilometres: every line (invoice lines once more) one
+// row, every document (invoices once more) one gap, every receipt one double
+// row and every invoice two, every fiscal report one paper feed, plus the
+// additional metres.
+double PaperLengthKm(const PaperCounts& counts, const PaperParameters& p);
+
+// The counting sequence over a journal file: the six passes (invoice lines
+// only when there are invoices).
+PaperCounts CountPaper(const std::string& path, CountProgress* progress = nullptr);
 
 // The steps every builder of a day's signed stream takes on the file of the
 // day's journal text: count its form feeds, write the text before the last

@@ -24,6 +24,7 @@
 #include "jobs/Workerslots.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "tests/app/Chooseoperation.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/Printerprintouts.h"
@@ -73,15 +74,7 @@ class DispatchTest : public ::testing::Test {
     prompt.ClearEntries();
   }
 
-  // Picks the menu row of the code; false when the menu has none.
-  bool Choose(int code) {
-    for (int i = 0; i < w->KodOperacji->count(); ++i) {
-      w->KodOperacji->setCurrentIndex(i);
-      w->KodOperacjiChange();
-      if (w->CurrentOperation() == code) return true;
-    }
-    return false;
-  }
+  bool Choose(int code) { return ChooseOperation(*w, code); }
 
   void SaveTo(const std::string& name) {
     w->ZapisRaportow->setChecked(true);

@@ -117,7 +117,9 @@ TEST(JournalModel, AnswersEachRequestForm) {
       {kEsc + "2;0;12F", text12 + "\xff"},       // stored text
       {kEsc + "3;0;0000012F", text12 + "\xff"},  // closing data
       {kEsc + "0;3A", TwoFiles().files[0].text + text12},
-      {kEsc + "0;3;2;0;1;1234O", "\x1a"},
+      // Every file whose daily reports lie in the range.
+      {kEsc + "0;3;2;0;1;1234O", TwoFiles().files[0].text + text12 + "\x1a"},
+      {kEsc + "0;3;2;0;2;1234O", text12 + "\x1a"},
       {"\x10\x05", "\x06"},  // wake: ENQ answered with one byte
       {"\n\x05", "\x06"},
       {"\x05", "\x06"},

@@ -1,11 +1,14 @@
 #include "tests/sim/JournalModel.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
 
 #include "device/Controlbytes.h"
+#include "device/Ibuffer.h"
+#include "device/Polish.h"
 #include "platform/Clock.h"
 #include "tests/sim/DlzEncoder.h"
 
@@ -45,7 +48,105 @@ int LastNumberField(const JobCommand& command) {
   return 0;
 }
 
+int Field(const JobCommand& command, std::size_t i) {
+  return i < command.fields.size() ? std::atoi(command.fields[i].c_str()) : 0;
+}
+
+// The documents of a printed text: each starts at ESC 0x0C.
+std::vector<std::string_view> Documents(std::string_view printed) {
+  std::vector<std::string_view> out;
+  const std::string_view start("\x1B\x0C", 2);
+  std::size_t at = printed.find(start);
+  while (at != std::string_view::npos) {
+    std::size_t next = printed.find(start, at + 2);
+    out.push_back(printed.substr(at, next == std::string_view::npos ? next : next - at));
+    at = next;
+  }
+  return out;
+}
+
+// The rest of the line from `from` (up to CR or LF).
+std::string_view LineFrom(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return {};
+  const std::size_t end = text.find_first_of("\r\n", from);
+  return text.substr(from, end == std::string_view::npos ? end : end - from);
+}
+
+// The printout number: the number that ends the line after mode mark 1.
+int DocumentNumber(std::string_view doc) {
+  const std::size_t mark = doc.find(std::string_view("\x1B\x01", 2));
+  if (mark == std::string_view::npos) return -1;
+  std::size_t from = mark + 2;
+  if (from < doc.size() && (doc[from] == '\r' || doc[from] == '\n')) ++from;
+  std::string_view line = LineFrom(doc, from);
+  std::size_t digits = line.size();
+  while (digits > 0 && line[digits - 1] >= '0' && line[digits - 1] <= '9') --digits;
+  if (digits == line.size()) return -1;
+  return std::atoi(std::string(line.substr(digits)).c_str());
+}
+
+// The title line: what follows mode mark 0, blanks skipped.
+std::string_view Title(std::string_view doc) {
+  const std::size_t mark = doc.find(std::string_view("\x1B\x00", 2));
+  if (mark == std::string_view::npos) return {};
+  std::size_t from = doc.find_first_not_of(' ', mark + 2);
+  return from == std::string_view::npos ? std::string_view() : LineFrom(doc, from);
+}
+
+bool IsReceipt(std::string_view doc) {
+  return doc.find("PARAGON FISKALNY") != std::string_view::npos;
+}
+bool IsSale(std::string_view doc) {
+  return IsReceipt(doc) || Title(doc).find("FAKTURA") != std::string_view::npos;
+}
+
+// A goods line (it starts with its layout byte) sold in the VAT rate.
+bool SoldInRate(std::string_view doc, std::string_view letter) {
+  if (letter.size() != 1) return false;
+  for (std::size_t at = 0; at < doc.size(); ++at) {
+    if (doc[at] != '\x04' && doc[at] != '\x09') continue;
+    const std::string_view line = LineFrom(doc, at);
+    if (line.size() >= 2 && line[line.size() - 2] == ' ' && line.back() == letter[0]) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string JournalModel::PrintedAnswer(std::string_view printed, int codePage) {
+  // Letters of the Mazovia code page and their bytes in the others.
+  static const auto tables = [] {
+    std::array<std::array<char, 256>, 2> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      t[0][static_cast<std::size_t>(b)] = c;
+      t[1][static_cast<std::size_t>(b)] = c;
+      if (b < 0x80 || !iBuffer::IsPolishLetter(c, 2)) continue;
+      const char16_t u = MazoviaToUnicode(c);
+      t[0][static_cast<std::size_t>(b)] = UnicodeToCp1250(u);
+      for (int x = 0x80; x < 256; ++x) {
+        if (Cp852ToUnicode(static_cast<char>(x)) == u)
+          t[1][static_cast<std::size_t>(b)] = static_cast<char>(x);
+      }
+    }
+    return t;
+  }();
+  std::string out;
+  out.reserve(printed.size() + printed.size() / 16);
+  char previous = 0;
+  for (char c : printed) {
+    // A line ended by LF alone gets its CR; an LF right after a line end
+    // (a line feed of the layout) stays as it is.
+    if (c == '\n' && previous != '\r' && previous != '\n') out += '\r';
+    previous = c;
+    if (codePage == 0) {
+      out += c;
+    } else {
+      out += tables[codePage == 1 || codePage == 2 ? 1 : 0][static_cast<unsigned char>(c)];
+    }
+  }
+  return out;
+}
 
 JournalConfig SampleJournal() {
   JournalConfig c;
@@ -155,15 +256,81 @@ std::string JournalModel::FileTextReply(int number) const {
   return out;
 }
 
+std::string JournalModel::ClosingDataReply(int number, int codePage) const {
+  const JournalFile* f = FindFile(number);
+  if (f == nullptr || f->kind != 'C') return std::string(1, kEnd);
+  const std::string& printed = f->printed.empty() ? f->text : f->printed;
+  // The title line, then the date and time ("YYYY-MM-DD, hh:mm"), then the
+  // signature.
+  const std::string key = "DATA I CZAS ZAMKNI";
+  std::size_t at = printed.find(key);
+  if (at == std::string::npos) return std::string(1, kEnd);
+  std::vector<std::string> lines;
+  for (std::size_t from = printed.find_first_of("\r\n", at);
+       lines.size() < 2 && from < printed.size();) {
+    from = printed.find_first_not_of("\r\n", from);
+    if (from == std::string::npos) break;
+    std::string_view line = LineFrom(printed, from);
+    from += line.size();
+    const std::size_t text = line.find_first_not_of(' ');
+    if (text != std::string_view::npos) lines.emplace_back(line.substr(text));
+  }
+  if (lines.size() < 2 || lines[0].size() < 17) return std::string(1, kEnd);
+  const std::string& when = lines[0];  // "2026-11-04, 21:30"
+  std::string out =
+      "DATA I CZAS ZAMKNI\x90"
+      "CIA:" +
+      when.substr(2, 8) + " " + when.substr(12, 5) + " " + "\r\n" + lines[1] + "\r\n";
+  return PrintedAnswer(out, codePage) + kEnd;
+}
+
+std::string JournalModel::SearchReply(const JobCommand& command) const {
+  const bool inRange = Field(command, 0) == 2;
+  const int first = Field(command, 2);
+  const int last = Field(command, 3);
+  std::string out;
+  for (const auto& f : config_.files) {
+    if (inRange && (f.number < first || f.number > last)) continue;
+    for (std::string_view doc : Documents(f.printed.empty() ? f.text : f.printed)) {
+      bool match = false;
+      switch (command.letter) {
+        case 'L':
+          match = DocumentNumber(doc) == Field(command, 1);
+          break;
+        case 'P':
+          match = IsSale(doc) && DocumentNumber(doc) == Field(command, 1);
+          break;
+        case 'N':
+          match = IsReceipt(doc) && doc.find(command.text) != std::string_view::npos;
+          break;
+        case 'V':
+          match = IsSale(doc) && SoldInRate(doc, command.text);
+          break;
+        case 'T':
+          match = Title(doc).find(command.text) != std::string_view::npos;
+          break;
+        default:
+          break;
+      }
+      if (match) out += doc;
+    }
+  }
+  return out;
+}
+
 std::string JournalModel::JobReply(const JobCommand& command) const {
   if (config_.jobAnswer) {
     if (auto answer = config_.jobAnswer(command)) return *answer;
   }
+  auto printedOf = [](const JournalFile& f) -> const std::string& {
+    return f.printed.empty() ? f.text : f.printed;
+  };
   switch (command.letter) {
     case 'A': {
+      // Printed text, or with prefix 2 the stored journal text.
       std::string out;
-      for (const auto& f : config_.files) out += f.printed.empty() ? f.text : f.printed;
-      return out;
+      for (const auto& f : config_.files) out += command.prefixA == 2 ? f.text : printedOf(f);
+      return command.prefixA == 2 ? out : PrintedAnswer(out, command.prefixB);
     }
     case 'D':
       return DirectoryReply();
@@ -172,15 +339,37 @@ std::string JournalModel::JobReply(const JobCommand& command) const {
     case 'F': {
       int n = LastNumberField(command);
       // A reading job asks for a file as printed text (CR after the letter);
-      // prefix 2 asks for the stored text, prefix 3 for the closing data; a
-      // bare request is the compressed block.
-      if (command.crAfterLetter) return FileTextReply(n);
+      // prefix 2 asks for the stored text, prefix 3 with a title for the
+      // closing data; a bare request is the compressed block.
+      if (command.crAfterLetter) {
+        const JournalFile* f = FindFile(n);
+        return (f != nullptr ? PrintedAnswer(printedOf(*f), command.prefixB) : std::string()) +
+               kSub;
+      }
+      if (command.prefixA == 3 && !command.text.empty())
+        return ClosingDataReply(n, command.prefixB);
       if (command.prefixA == 2 || command.prefixA == 3) {
         const JournalFile* f = FindFile(n);
         return (f != nullptr ? f->text : std::string()) + kEnd;
       }
       return BlockReply(n);
     }
+    case 'O': {
+      // Every file whose daily reports lie in the range.
+      const int first = Field(command, 2);
+      const int last = Field(command, 3);
+      std::string out;
+      for (const auto& f : config_.files) {
+        if (f.first >= first && f.first <= last) out += printedOf(f);
+      }
+      return PrintedAnswer(out, command.prefixB) + kSub;
+    }
+    case 'L':
+    case 'P':
+    case 'N':
+    case 'V':
+    case 'T':
+      return PrintedAnswer(SearchReply(command), command.prefixB) + kSub;
     default:
       return std::string(1, kSub);
   }

@@ -1,6 +1,9 @@
 // A simulated electronic-journal module: identification, directory listing,
 // status text, compressed journal blocks, the ENQ keep-alive, CAN, and the
-// job commands of the electronic-copy reading jobs.
+// job commands of the electronic-copy reading jobs: the whole copy, one file,
+// the files of a range of daily reports, the searches by document number,
+// goods name, VAT rate and title over the whole copy or a range of files,
+// and the closing data.
 //
 // Everything the module sends goes out through a queue that the harness
 // thread drains between requests, so a CAN from the program stops a transfer
@@ -91,8 +94,8 @@ struct JournalConfig {
   // once.
   int afterFGraceMs = 40;
 
-  // Answers for job commands that have no built-in answer yet (searches,
-  // reports); nullopt falls back to the built-in answer (a lone 0x1A).
+  // Replaces the module's answer to a job command; nullopt keeps the
+  // built-in answer (for a command the module does not know, a lone 0x1A).
   std::function<std::optional<std::string>(const JobCommand&)> jobAnswer;
 };
 
@@ -113,8 +116,17 @@ class JournalModel : public DeviceModel {
   // The block of file n (0xFF end included); an unknown number gives a lone
   // 0xFF.
   std::string BlockReply(int number) const;
-  // The printed form of file n as a reading job gets it (text, 0x1A).
+  // The printed form of file n as the module holds it (text, 0x1A).
   std::string FileTextReply(int number) const;
+  // Printed text as the module sends it to a reading job: every line ended
+  // by CR LF (a further LF after a line end stays alone), Polish letters in the code page of the
+  // command's second prefix number (0 Mazovia, 1 and 2 CP852, any other Windows-1250).
+  static std::string PrintedAnswer(std::string_view printed, int codePage);
+  // The closing data of file n for the copy window: the closing line
+  // ("DATA I CZAS ZAMKNIĘCIA:" and the date and time as "YY-MM-DD hh:mm "),
+  // the closing signature, each ended by CR LF, then 0xFF. A file that is no
+  // closing file gives the 0xFF alone.
+  std::string ClosingDataReply(int number, int codePage) const;
 
   // What the module has understood so far, one entry per request: "ident",
   // "status", "directory", "block <n>", "enq", "can", "job <raw>".
@@ -137,6 +149,9 @@ class JournalModel : public DeviceModel {
   void Pump(Line& line);
   const JournalFile* FindFile(int number) const;
   std::string JobReply(const JobCommand& command) const;
+  // The documents of the files a search looks through that match it, as
+  // printed.
+  std::string SearchReply(const JobCommand& command) const;
 
   JournalConfig config_;
   mutable std::mutex mutex_;

@@ -29,6 +29,10 @@ int PollSliceMs() {
 
 double ClockNowMs() { return static_cast<double>(platform::Clock::MonotonicMs()); }
 
+// A write within this many clock milliseconds of the line falling idle
+// continues the stream (two poll slices of the harness loop).
+constexpr double kStreamSlackMs = 20.0;
+
 }  // namespace
 
 // --- PtyDevice -------------------------------------------------------------
@@ -117,10 +121,13 @@ class PtyDevice::Impl : public Line {
     }
     // A byte is on the wire 10 bits long; it is handed over when its last
     // bit would have arrived. Writes follow on from the previous one when
-    // the line is still busy.
+    // the line is still busy, and also when it fell idle only for the
+    // harness's own turn (a device streaming a long answer keeps its
+    // transmitter fed; the simulator's sleeps and polls are no pause of it).
     const double msPerByte = 10000.0 / baud;
     const size_t chunk = std::max<size_t>(1, static_cast<size_t>(4.0 / msPerByte));
-    double t = std::max(ClockNowMs(), lineFreeAt_);
+    const double now = ClockNowMs();
+    double t = now - lineFreeAt_ <= kStreamSlackMs ? lineFreeAt_ : now;
     size_t pos = 0;
     while (pos < bytes.size() && !stop_) {
       const size_t n = std::min(chunk, bytes.size() - pos);

@@ -24,3 +24,8 @@ bool SpinUntil(const std::function<bool()>& cond, int ms) {
 }
 
 }  // namespace testsupport
+
+// Leaks inside system libraries that the window tests load (the font
+// configuration library keeps caches for the life of the process). Every
+// test program that builds windows links this unit through EnsureQtApp.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -1,0 +1,254 @@
+#include "archive/Archiveconvert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "device/Dlz_decomp.h"
+#include "device/Helpers.h"
+#include "device/Ibuffer.h"
+#include "device/Polish.h"
+#include "jobs/Workfiles.h"
+#include "journal/Convertcodepagesk.h"
+#include "journal/Periodreportclass.h"
+#include "platform/WorkDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 40;
+constexpr char kSeparator = '\x01';
+
+constexpr const char* kSavedLine = "Zapisano plik:   ";
+constexpr const char* kExistsLine = "Plik ju\xBF istnieje:   ";
+constexpr const char* kFailedLine = "Nie zapisano pliku:   ";
+
+void Blanks(std::string& out, int n) {
+  if (n > 0) out.append(static_cast<std::size_t>(n), ' ');
+}
+
+}  // namespace
+
+void PlaceColumnFields(std::string_view collected, char separator, std::string& out) {
+  std::string_view fields[3];
+  std::string_view rest(collected);
+  for (int f = 0; f < 3; ++f) {
+    const std::size_t cut = rest.find(separator);
+    fields[f] = rest.substr(0, cut);
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  const int a = static_cast<int>(fields[0].size());
+  const int b = static_cast<int>(fields[1].size());
+  const int c = static_cast<int>(fields[2].size());
+  if (c > 0) {
+    out.append(fields[0]);
+    out += ' ';
+    out.append(fields[1]);
+    Blanks(out, kWidth - a - b - c - 1);
+    out.append(fields[2]);
+  } else if (b < 1) {
+    Blanks(out, (kWidth - a) / 2);
+    out.append(fields[0]);
+  } else if (a != 0) {
+    out.append(fields[0]);
+    Blanks(out, kWidth - a - b);
+    out.append(fields[1]);
+  } else {
+    Blanks(out, (kWidth - b) / 2);
+    out.append(fields[1]);
+  }
+}
+
+namespace {
+
+bool ReadWhole(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+std::string LayoutArchiveText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  std::string line;
+  bool fields = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c <= 6 || c == 12) continue;
+    switch (c) {
+      case 7:
+        out.append(kWidth, '-');
+        out += "\r\n";
+        break;
+      case 8:
+        if (i + 1 < text.size()) {
+          ++i;
+          if (fields) {
+            line += kSeparator;
+          } else {
+            Blanks(line, static_cast<unsigned char>(text[i]) - 32);
+          }
+        }
+        break;
+      case 9:
+      case 10:
+      case 11:
+        fields = true;
+        break;
+      case 13:
+        if (fields) {
+          PlaceColumnFields(line, kSeparator, out);
+        } else {
+          out += line;
+        }
+        out += "\r\n";
+        line.clear();
+        fields = false;
+        break;
+      default:
+        if (c < 32) {
+          const int row = polish::RowOf(c, polish::kDevice);
+          if (row >= 0) line += static_cast<char>(polish::kLetterTable[static_cast<std::size_t>(row)][polish::kCp1250]);
+        } else {
+          line += static_cast<char>(c);
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+bool ReadArchiveJournal(const std::string& path, std::string& text, bool* raw) {
+  text.clear();
+  if (raw != nullptr) *raw = false;
+  std::string bytes;
+  if (FileSizeOf(path) < 0 || !ReadWhole(path, bytes)) return false;
+  if (dlz::Decode(bytes, text) >= 0) return true;
+  // No compressed stream: the text as the module printed it.
+  iBuffer plain;
+  plain.Append(bytes);
+  plain.MazoviaToCp1250();
+  text.assign(plain.View());
+  if (raw != nullptr) *raw = true;
+  return true;
+}
+
+std::uint64_t ConvertArchiveToText(const std::string& directory,
+                                   const std::vector<ArchiveFileRef>& files,
+                                   const std::string& textFolder,
+                                   const std::function<void(int index, std::int64_t textSize)>& onFile,
+                                   const std::atomic<bool>* abort, int* failures) {
+  std::uint64_t total = 0;
+  int failed = 0;
+  CreateDirectoryTree(textFolder);
+  for (const ArchiveFileRef& file : files) {
+    if (abort != nullptr && abort->load()) break;
+    std::string journal;
+    std::int64_t written = -1;
+    if (ReadArchiveJournal((fs::path(directory) / file.fileName).string(), journal)) {
+      const std::string text = LayoutArchiveText(journal);
+      const std::string stem = fs::path(file.fileName).stem().string();
+      if (platform::ReplaceFile(fs::path(textFolder) / (stem + ".txt"), text)) {
+        written = static_cast<std::int64_t>(text.size());
+        total += text.size();
+      }
+    }
+    if (written < 0) ++failed;
+    if (onFile) onFile(file.index, written);
+  }
+  if (failures != nullptr) *failures = failed;
+  return total;
+}
+
+DailyDataOutcome ConvertDailyData(const std::string& directory, const WorkFilesType& workFiles,
+                                  const std::function<void(const std::string& line)>& line,
+                                  const std::function<void(int done, int total)>& progress,
+                                  const std::atomic<bool>* abort) {
+  DailyDataOutcome outcome;
+  const fs::path doc = fs::path(directory) / "doc";
+  const fs::path daily = fs::path(directory) / "dane_dobowe";
+  CreateDirectoryTree(doc.string());
+  CreateDirectoryTree(daily.string());
+  auto say = [&line](const std::string& text) {
+    if (line) line(text);
+  };
+  say("Konwersja i zapis danych dobowych do katalogu:");
+  say(Utf8TextToCp1250(daily.string()));
+  say(" ");
+
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || (name.size() > 1 && name[1] == '.')) continue;
+    if (name.find(".ej") == std::string::npos) continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+
+  const std::string stream = workFiles.Path(WorkFilesType::kDailyData).string();
+  const std::string report = workFiles.Path(WorkFilesType::kDailyReport).string();
+  const journal::ConvertCodePage_SK tools;
+  const PeriodReport scanner;
+  std::vector<fs::path> made;
+  int done = 0;
+  for (const std::string& name : names) {
+    if (abort != nullptr && abort->load()) break;
+    ++done;
+    std::string text;
+    bool raw = false;
+    if (!ReadArchiveJournal((fs::path(directory) / name).string(), text, &raw)) {
+      ++outcome.failed;
+    } else if (!raw) {
+      // The closing printout (raw) holds no day's data.
+      const fs::path dayFile = doc / (name.substr(0, name.rfind(".ej")) + ".txt");
+      if (!platform::ReplaceFile(dayFile, text)) {
+        ++outcome.failed;
+      } else {
+        made.push_back(dayFile);
+        const int pages = tools.CountPagesAndDailyReports(dayFile.string());
+        if (pages > 0) {
+          tools.CopyHeadToPage(dayFile.string(), stream, pages);
+          tools.CopyTailFromPage(dayFile.string(), report, pages);
+          const int kind = scanner.ClassifyDailyReportAlt(report);
+          std::memset(journal::DailyReportNumberText, 0, sizeof journal::DailyReportNumberText);
+          std::memset(journal::PrintedSignatureText, 0, sizeof journal::PrintedSignatureText);
+          const std::string number = tools.ConvertForSignature(report, stream, kind == 4 ? 1 : 0);
+          // A day whose last document is no signed daily report has no data.
+          if (!number.empty() && journal::PrintedSignatureText[0] != 0) {
+            const std::string rdName = "RD_" + number + ".txt";
+            const fs::path target = daily / rdName;
+            std::string bytes;
+            if (fs::exists(target, ec)) {
+              ++outcome.existing;
+              say(kExistsLine + rdName);
+            } else if (ReadWhole(stream, bytes) && platform::ReplaceFile(target, bytes)) {
+              ++outcome.written;
+              say(kSavedLine + rdName);
+            } else {
+              ++outcome.failed;
+              say(kFailedLine + rdName);
+            }
+          }
+        }
+      }
+    }
+    if (progress) progress(done, static_cast<int>(names.size()));
+  }
+  say(" ");
+  say("Zako\xF1" "czono konwesje i zapis danych dobowych.");
+  for (const std::string& work : {stream, report, workFiles.Path(WorkFilesType::kCopyDecode).string()})
+    fs::remove(work, ec);
+  for (const fs::path& p : made) fs::remove(p, ec);
+  return outcome;
+}

@@ -1,3 +1,0 @@
-// Leaks inside system libraries that the window tests load (the font
-// configuration library keeps caches for the life of the process).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
