@@ -10,6 +10,8 @@
 #include "app/Prnumber.h"
 #include "app/Resultlist.h"
 #include "app/Takro_main.h"
+#include "jobs/Copytoolfields.h"
+#include "tools/Verification_signature.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
 #include "device/Helpers.h"
@@ -260,15 +262,49 @@ bool TTakroForm::StartToolJob(int operation) {
   });
 }
 
-void TTakroForm::Button2Click() {
+namespace {
+
+struct SignatureJobRequest {
+  int file = 0;
+  bool verify = false;
+  bool save = false;
+  std::string typed;
+};
+
+SignatureJobRequest SignatureRequestNow() {
+  SignatureJobRequest r;
+  r.verify = SignatureVerifyRequested != 0;
+  r.save = SignatureSaveRequested != 0;
+  if (SignatureWindow != nullptr) {
+    r.file = static_cast<int>(ParseInt64Lenient(app::Cp(SignatureWindow->Edit1->text())));
+    r.typed = app::Cp(SignatureWindow->Edit6->text());
+  }
+  return r;
+}
+
+}  // namespace
+
+bool TTakroForm::Button2Click() {
   if (job_->busy) {
     Message(text::kJobBusy);
-    return;
+    return false;
   }
   std::error_code ec;
   std::filesystem::remove("CopyWorkFile.ej", ec);
   ListBox->clear();
-  StartToolJob(60);
+  // The signature window's file and request, as they are now (a later
+  // click in the copy window changes the range, not this job).
+  const SignatureJobRequest request = SignatureRequestNow();
+  if (job_->busy) return false;
+  return StartJob(Workers().copy, [this, request](PrinterRDORepType& job) {
+    job.abort = false;
+    FillCommonRequest(job);
+    job.operation = 60;
+    job.firstFile = request.file;
+    job.copyTool.signatureVerify = request.verify;
+    job.copyTool.signatureSave = request.save;
+    job.copyTool.typedSignature = request.typed;
+  });
 }
 
 void TTakroForm::Button3Click() { StartToolJob(61); }

@@ -433,7 +433,8 @@ void TTakroForm::BuildMenus() {
   sys->setVisible(false);
   sys->setEnabled(false);
   connect(sys, &QAction::triggered, this, [this] { Informacjeokonfiguracjisystemu1Click(); });
-  add(dodatki, "Signature_Verification", text::kTool5);
+  connect(add(dodatki, "Signature_Verification", text::kTool5), &QAction::triggered, this,
+          [this] { Signature_VerificationClick(); });
   add(dodatki, "Licznikkilometr1", text::kTool6);
 
   QAction* about = bar->addAction(Qs(text::kMenuO));

@@ -102,7 +102,10 @@ class TTakroForm : public QMainWindow {
   // Dispatch of the chosen operation.
   void WykonajClick();
   // The hidden jobs 60 and 61 of the signature and paper-counter windows.
-  void Button2Click();
+  // The daily-data job of the signature window's file; false when it did
+  // not start.
+  bool Button2Click();
+  void Signature_VerificationClick();
   void Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();

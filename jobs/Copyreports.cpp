@@ -350,9 +350,28 @@ void DailyDataSignature(CopyJobClass& run) {
   Request(run, std::string(1, kEsc) + "2;0;" + std::to_string(job.firstFile) + "F",
           WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
   const std::string stream = PathOf(job, WorkFilesType::kDailyData);
+  journal::PrintedSignatureText[0] = '\0';
   const std::string digest = journal::BuildSignedStream(
       PathOf(job, WorkFilesType::kCopyDecode), stream, PathOf(job, WorkFilesType::kDailyReport));
   platform::CloseWaitWindow();
+
+  // Only a signed daily report gives a digest: never the signature of an
+  // earlier day, never the digest of whatever the work files hold.
+  const char* failure = digest.size() != 40                      ? kSignatureWorkFile
+                        : journal::PrintedSignatureText[0] == '\0' ? kSignatureNoDailyReport
+                                                                   : nullptr;
+  if (failure != nullptr) {
+    if (const auto window = platform::FindWindow(kSignatureWindow)) {
+      window->SetText("Edit2", "");
+      window->SetText("Edit4", "");
+    }
+    platform::Prompt().Message(failure, kSignatureWindowCaption);
+    for (const char* name :
+         {WorkFilesType::kCopyDecode, WorkFilesType::kDailyData, WorkFilesType::kDailyReport}) {
+      Remove(job, name);
+    }
+    return;
+  }
 
   fields.printedSignature = journal::PrintedSignatureText;
   fields.computedSignature = digest;
@@ -367,9 +386,12 @@ void DailyDataSignature(CopyJobClass& run) {
   if (fields.signatureSave && window) {
     // Saved only when the user chose a name; an existing file stays.
     std::string name = std::string("RD_") + journal::DailyReportNumberText + ".txt";
-    if (window->RunFileDialog("SaveDialog1", name) && name.find(".txt") != std::string::npos &&
-        !std::filesystem::exists(name) && platform::ReplaceFile(name, ReadWhole(stream))) {
-      fields.savedDailyData = name;
+    if (window->RunFileDialog("SaveDialog1", name) && name.find(".txt") != std::string::npos) {
+      if (std::filesystem::exists(name)) {
+        platform::Prompt().Message(kSignatureFileExists, kSignatureWindowCaption);
+      } else if (platform::ReplaceFile(name, ReadWhole(stream))) {
+        fields.savedDailyData = name;
+      }
     }
   }
   if (fields.signatureVerify) {
