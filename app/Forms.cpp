@@ -17,6 +17,7 @@
 #include "archive/Archivereport.h"
 #include "device/Drukarka.h"
 #include "jobs/Jobrecord.h"
+#include "tools/Kkilometercounter.h"
 #include "tools/Kopiaelektroniczna.h"
 #include "tools/Verification_signature.h"
 
@@ -96,8 +97,19 @@ void CreateProgramWindows() {
   Make(Signature_form, static_cast<QWidget*>(signature), "Signature_form");
   Make(WaitForm, new TWaitForm(), "WaitForm");
   Make(LicencjaForm, static_cast<QWidget*>(new TLicencjaForm()), "LicencjaForm");
-  Make(KMCounterForm, static_cast<QWidget*>(new StandInForm("KMCounterForm", kFormKM)),
-       "KMCounterForm");
+  KMCounterWindow = new TKMCounterForm();
+  Make(KMCounterForm, static_cast<QWidget*>(KMCounterWindow), "KMCounterForm");
+  KMCounterWindow->uniqueNumber = [] { return TakroForm->Bridge()->Text("ENumerPF"); };
+  KMCounterWindow->copyWindowShowing = [] { return Showing(KopiaElektronicznaForm); };
+  KMCounterWindow->archiveWindowShowing = [] { return Showing(ArchiwizacjaForm); };
+  KMCounterWindow->startCopyCount = [] { return TakroForm->Button3Click(); };
+  KMCounterWindow->startArchiveCount = [] {
+    auto* archive = dynamic_cast<TArchiwizacjaForm*>(ArchiwizacjaForm);
+    if (archive == nullptr) return false;
+    archive->Button3Click();
+    return archive->Button2Click();
+  };
+  KMCounterWindow->countRunning = [] { return TakroForm->Job().busy.load(); };
   Make(PR_number, static_cast<QWidget*>(new TPR_number()), "PR_number");
 }
 
@@ -114,6 +126,7 @@ void DestroyProgramWindows() {
   // The main window ends any job first, so no worker still reaches the others.
   if (TakroForm) TakroForm->EndJobs();
   Destroy(PR_number, "PR_number");
+  KMCounterWindow = nullptr;
   Destroy(KMCounterForm, "KMCounterForm");
   Destroy(LicencjaForm, "LicencjaForm");
   Destroy(WaitForm, "WaitForm");

@@ -17,6 +17,7 @@
 #include "device/Helpers.h"
 #include "device/Usbclass.h"
 #include "jobs/Fiscalbiblio.h"
+#include "journal/Papercount.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 
@@ -254,10 +255,9 @@ bool TTakroForm::StartToolJob(int operation) {
       job.copyTool.typedSignature = w->Text("Edit6").substr(0, 40);
       if (operation == 60 && SignatureFile > 0) job.firstFile = SignatureFile;
     }
-    if (const auto w = platform::FindWindow("KMCounterForm")) {
-      const char* const parameters[] = {"Edit28", "Edit29", "Edit30", "Edit31", "Edit32"};
+    if (const auto w = platform::FindWindow(journal::kCounterWindow)) {
       for (std::size_t i = 0; i < job.copyTool.paperParameters.size(); ++i)
-        job.copyTool.paperParameters[i] = w->Text(parameters[i]);
+        job.copyTool.paperParameters[i] = w->Text(journal::kParameterFields[i]);
     }
   });
 }
@@ -307,6 +307,6 @@ bool TTakroForm::Button2Click() {
   });
 }
 
-void TTakroForm::Button3Click() { StartToolJob(61); }
+bool TTakroForm::Button3Click() { return StartToolJob(61); }
 
 bool TTakroForm::ArchiveHasFiles() const { return archiveHasFiles_ && archiveHasFiles_(); }

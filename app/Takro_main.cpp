@@ -435,7 +435,8 @@ void TTakroForm::BuildMenus() {
   connect(sys, &QAction::triggered, this, [this] { Informacjeokonfiguracjisystemu1Click(); });
   connect(add(dodatki, "Signature_Verification", text::kTool5), &QAction::triggered, this,
           [this] { Signature_VerificationClick(); });
-  add(dodatki, "Licznikkilometr1", text::kTool6);
+  connect(add(dodatki, "Licznikkilometr1", text::kTool6), &QAction::triggered, this,
+          [this] { Licznikkilometr1Click(); });
 
   QAction* about = bar->addAction(Qs(text::kMenuO));
   about->setObjectName("Oprogramie1");

@@ -106,12 +106,14 @@ class TTakroForm : public QMainWindow {
   // not start.
   bool Button2Click();
   void Signature_VerificationClick();
-  void Button3Click();
+  // The counter window's hidden count (job 61); false when it did not start.
+  bool Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();
   void Informacjeowszystkichportachszeregowych1Click();
   void Informacjeokonfiguracjisystemu1Click();
   void OprogramieClick();
+  void Licznikkilometr1Click();
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
   void Timer2Timer();

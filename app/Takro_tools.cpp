@@ -25,3 +25,7 @@ void TTakroForm::Signature_VerificationClick() {
   Signature_form->raise();
   Signature_form->activateWindow();
 }
+
+void TTakroForm::Licznikkilometr1Click() {
+  if (KMCounterForm != nullptr && !KMCounterForm->isVisible()) KMCounterForm->show();
+}

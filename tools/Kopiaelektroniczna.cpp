@@ -17,12 +17,13 @@
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
+#include "tools/Windowtext.h"
 
 TKopiaElektronicznaForm* KopiaElektronicznaWindow = nullptr;
 
 namespace {
 
-QString Q(const std::string& cp1250) { return QString::fromStdU16String(Cp1250ToUtf16(cp1250)); }
+using toolwindow::Q;
 
 const char kCaption[] = "Prezentacja zawarto\x9C" "ci Kopii Elektronicznej";
 

@@ -17,13 +17,14 @@
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 #include "tools/Signaturecheck.h"
+#include "tools/Windowtext.h"
 
 TSignature_form* SignatureWindow = nullptr;
 
 namespace {
 
-QString Q(const std::string& cp1250) { return QString::fromStdU16String(Cp1250ToUtf16(cp1250)); }
-std::string Cp(const QString& s) { return Utf16ToCp1250Display(s.toStdU16String()); }
+using toolwindow::Q;
+using toolwindow::Cp;
 
 const char* const kCaption = kSignatureWindowCaption;
 const char kChooseFirst[] = "Najpierw wybierz plik/raport.";
