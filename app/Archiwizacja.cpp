@@ -30,6 +30,7 @@
 #include "archive/Pturate.h"
 #include "archive/Savedatawindow.h"
 #include "jobs/Jobrecord.h"
+#include "journal/Papercount.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
@@ -133,6 +134,8 @@ TArchiwizacjaForm::TArchiwizacjaForm(QWidget* parent)
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
   connect(ListBox1, &QListWidget::pressed, this,
           [this](const QModelIndex& index) { ListBox1MouseDown(index.row()); });
@@ -523,4 +526,65 @@ void TArchiwizacjaForm::BitBtn3Click() {
              ".\n" + SaveErrorText(firstFailure)).c_str());
   }
   if (auto* info = InfoCdWindow()) info->Refresh();
+}
+
+// The paper count over the archive, pressed by the counter window: this one
+// gets the counter's bars going, Button2Click gathers the journal text of
+// every journal file and counts it.
+void TArchiwizacjaForm::Button3Click() {
+  const std::shared_ptr<platform::UiWindow> counter =
+      platform::FindWindow(journal::kCounterWindow);
+  if (counter == nullptr) return;
+  counter->ProgressSet("ProgressBar2", 0);
+  counter->ProgressStep("ProgressBar1", 10);
+}
+
+bool TArchiwizacjaForm::Button2Click() {
+  if (!MayConvert(kOtherBusy)) return false;
+  // The count uses the jobs' work files: it holds the record until it ends.
+  auto guard = std::make_shared<JobBusyGuard>(TakroForm->Job());
+  if (!guard->Taken()) {
+    Message(kRefreshBusy);
+    return false;
+  }
+  const std::string directory = TakroForm->Job().archiveDirectory;
+  const WorkFilesType workFiles = TakroForm->Job().workFiles;
+  const std::shared_ptr<platform::UiWindow> counter =
+      platform::FindWindow(journal::kCounterWindow);
+  std::array<std::string, 5> parameters;
+  if (counter != nullptr) {
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+      parameters[i] = counter->Text(journal::kParameterFields[i]);
+  }
+  auto gate = gate_;
+  StartWorker([this, gate, guard, directory, workFiles, counter, parameters] {
+    const std::string path = workFiles.Path(WorkFilesType::kKeAllData).string();
+    std::string reason;
+    const bool gathered = GatherArchiveJournal(
+        directory, path,
+        [counter](int done, int total) {
+          if (counter != nullptr && total > 0)
+            counter->ProgressSet("ProgressBar2", journal::kPassBarMaximum * done / total);
+        },
+        &abort_, &reason);
+    std::error_code ec;
+    for (const char* name :
+         {WorkFilesType::kCopyDecode, WorkFilesType::kDailyData, WorkFilesType::kDailyReport})
+      std::filesystem::remove(workFiles.Path(name), ec);
+    if (gathered) {
+      journal::RunPaperCount(path, parameters, counter.get());
+    } else {
+      if (counter != nullptr) {
+        counter->SetText("Edit23", "");
+        counter->ProgressSet("ProgressBar1", 0);
+        counter->ProgressSet("ProgressBar2", 0);
+      }
+      platform::Prompt().Message("Nie mo\xBFna zapisa\xE6 pliku " + path + ": " + reason,
+                                 journal::kCounterCaption, platform::MessageKind::Warning);
+    }
+    std::filesystem::remove(path, ec);
+    app::RunOnGui(gate, [this] { busy_ = false; });
+    if (gate->closing) busy_ = false;
+  });
+  return true;
 }

@@ -42,6 +42,11 @@ class TArchiwizacjaForm : public QWidget {
   void BitBtn2Click();
   void Button1Click();
   void BitBtn3Click();
+  // The paper count over the whole archive for the counter window, pressed
+  // in this order; Button2Click says whether the count started (it runs on
+  // the window's worker and holds the job record until it ends).
+  void Button3Click();
+  bool Button2Click();
 
   // A conversion runs.
   bool Busy() const { return busy_; }

@@ -1,6 +1,10 @@
 #include "app/Forms.h"
 
+#include <QListWidget>
+#include <filesystem>
+
 #include "app/About.h"
+#include "app/Maindevices.h"
 #include "app/Archiwizacja.h"
 #include "app/Infocd.h"
 #include "app/Prnumber.h"
@@ -10,6 +14,12 @@
 #include "app/Texts.h"
 #include "app/Waitform.h"
 #include "app/Welcome.h"
+#include "archive/Archivereport.h"
+#include "device/Drukarka.h"
+#include "jobs/Jobrecord.h"
+#include "tools/Kkilometercounter.h"
+#include "tools/Kopiaelektroniczna.h"
+#include "tools/Verification_signature.h"
 
 TTakroForm* TakroForm = nullptr;
 TDocumentControl_Form* DocumentControl_Form = nullptr;
@@ -34,6 +44,19 @@ StandInForm::StandInForm(const char* name, const char* caption, QWidget* parent)
 
 namespace {
 
+// The archive file selected in the archive window now, by its name in the
+// archive directory; empty when none is selected.
+std::string SelectedArchiveFile() {
+  auto* archive = dynamic_cast<TArchiwizacjaForm*>(ArchiwizacjaForm);
+  if (archive == nullptr || TakroForm == nullptr) return {};
+  const int row = archive->ListBox1->currentRow();
+  const QListWidgetItem* item = archive->ListBox1->item(row);
+  if (item == nullptr || !item->isSelected()) return {};
+  const FileDirType* record = ArchiveFileList().At(row);
+  if (record == nullptr || record->fileName.empty()) return {};
+  return (std::filesystem::path(TakroForm->Job().archiveDirectory) / record->fileName).string();
+}
+
 void Register(QWidget* w, const char* name) {
   platform::RegisterWindow(std::make_shared<app::QtWindowBridge>(w, name));
 }
@@ -53,15 +76,40 @@ void CreateProgramWindows() {
   Make(PowitalneGlbForm, static_cast<QWidget*>(new TPowitalneGlbForm()), "PowitalneGlbForm");
   Make(ArchiwizacjaForm, static_cast<QWidget*>(new TArchiwizacjaForm()), "ArchiwizacjaForm");
   Make(InfoCD, static_cast<QWidget*>(new TInfoCD()), "InfoCD");
-  Make(KopiaElektronicznaForm,
-       static_cast<QWidget*>(new StandInForm("KopiaElektronicznaForm", kFormKopia)),
-       "KopiaElektronicznaForm");
-  Make(Signature_form, static_cast<QWidget*>(new StandInForm("Signature_form", kFormSig)),
-       "Signature_form");
+  auto* copy = new TKopiaElektronicznaForm();
+  copy->setFont(TakroForm->font());
+  copy->job = &TakroForm->Job();
+  copy->printerSpeed = [] {
+    DrukarkaClass* p = TakroForm != nullptr ? TakroForm->Devices().Printer() : nullptr;
+    return p != nullptr ? p->Speed() : 9600;
+  };
+  copy->clearDeviceFields = [] {
+    if (TakroForm != nullptr) TakroForm->ClearDeviceFields();
+  };
+  copy->deviceSearchRunning = [] { return TakroForm != nullptr && TakroForm->DeviceSearchRunning(); };
+  Make(KopiaElektronicznaForm, static_cast<QWidget*>(copy), "KopiaElektronicznaForm");
+  auto* signature = new TSignature_form();
+  signature->job = &TakroForm->Job();
+  signature->copyWindowShowing = [] { return Showing(KopiaElektronicznaForm); };
+  signature->archiveWindowShowing = [] { return Showing(ArchiwizacjaForm); };
+  signature->selectedArchiveFile = [] { return SelectedArchiveFile(); };
+  signature->startDailyDataJob = [] { return TakroForm != nullptr && TakroForm->Button2Click(); };
+  Make(Signature_form, static_cast<QWidget*>(signature), "Signature_form");
   Make(WaitForm, new TWaitForm(), "WaitForm");
   Make(LicencjaForm, static_cast<QWidget*>(new TLicencjaForm()), "LicencjaForm");
-  Make(KMCounterForm, static_cast<QWidget*>(new StandInForm("KMCounterForm", kFormKM)),
-       "KMCounterForm");
+  KMCounterWindow = new TKMCounterForm();
+  Make(KMCounterForm, static_cast<QWidget*>(KMCounterWindow), "KMCounterForm");
+  KMCounterWindow->uniqueNumber = [] { return TakroForm->Bridge()->Text("ENumerPF"); };
+  KMCounterWindow->copyWindowShowing = [] { return Showing(KopiaElektronicznaForm); };
+  KMCounterWindow->archiveWindowShowing = [] { return Showing(ArchiwizacjaForm); };
+  KMCounterWindow->startCopyCount = [] { return TakroForm->Button3Click(); };
+  KMCounterWindow->startArchiveCount = [] {
+    auto* archive = dynamic_cast<TArchiwizacjaForm*>(ArchiwizacjaForm);
+    if (archive == nullptr) return false;
+    archive->Button3Click();
+    return archive->Button2Click();
+  };
+  KMCounterWindow->countRunning = [] { return TakroForm->Job().busy.load(); };
   Make(PR_number, static_cast<QWidget*>(new TPR_number()), "PR_number");
 }
 
@@ -78,6 +126,7 @@ void DestroyProgramWindows() {
   // The main window ends any job first, so no worker still reaches the others.
   if (TakroForm) TakroForm->EndJobs();
   Destroy(PR_number, "PR_number");
+  KMCounterWindow = nullptr;
   Destroy(KMCounterForm, "KMCounterForm");
   Destroy(LicencjaForm, "LicencjaForm");
   Destroy(WaitForm, "WaitForm");

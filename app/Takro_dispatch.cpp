@@ -10,11 +10,14 @@
 #include "app/Prnumber.h"
 #include "app/Resultlist.h"
 #include "app/Takro_main.h"
+#include "jobs/Copytoolfields.h"
+#include "tools/Verification_signature.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
 #include "device/Helpers.h"
 #include "device/Usbclass.h"
 #include "jobs/Fiscalbiblio.h"
+#include "journal/Papercount.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 
@@ -252,25 +255,58 @@ bool TTakroForm::StartToolJob(int operation) {
       job.copyTool.typedSignature = w->Text("Edit6").substr(0, 40);
       if (operation == 60 && SignatureFile > 0) job.firstFile = SignatureFile;
     }
-    if (const auto w = platform::FindWindow("KMCounterForm")) {
-      const char* const parameters[] = {"Edit28", "Edit29", "Edit30", "Edit31", "Edit32"};
+    if (const auto w = platform::FindWindow(journal::kCounterWindow)) {
       for (std::size_t i = 0; i < job.copyTool.paperParameters.size(); ++i)
-        job.copyTool.paperParameters[i] = w->Text(parameters[i]);
+        job.copyTool.paperParameters[i] = w->Text(journal::kParameterFields[i]);
     }
   });
 }
 
-void TTakroForm::Button2Click() {
+namespace {
+
+struct SignatureJobRequest {
+  int file = 0;
+  bool verify = false;
+  bool save = false;
+  std::string typed;
+};
+
+SignatureJobRequest SignatureRequestNow() {
+  SignatureJobRequest r;
+  r.verify = SignatureVerifyRequested != 0;
+  r.save = SignatureSaveRequested != 0;
+  if (SignatureWindow != nullptr) {
+    r.file = static_cast<int>(ParseInt64Lenient(app::Cp(SignatureWindow->Edit1->text())));
+    r.typed = app::Cp(SignatureWindow->Edit6->text());
+  }
+  return r;
+}
+
+}  // namespace
+
+bool TTakroForm::Button2Click() {
   if (job_->busy) {
     Message(text::kJobBusy);
-    return;
+    return false;
   }
   std::error_code ec;
   std::filesystem::remove("CopyWorkFile.ej", ec);
   ListBox->clear();
-  StartToolJob(60);
+  // The signature window's file and request, as they are now (a later
+  // click in the copy window changes the range, not this job).
+  const SignatureJobRequest request = SignatureRequestNow();
+  if (job_->busy) return false;
+  return StartJob(Workers().copy, [this, request](PrinterRDORepType& job) {
+    job.abort = false;
+    FillCommonRequest(job);
+    job.operation = 60;
+    job.firstFile = request.file;
+    job.copyTool.signatureVerify = request.verify;
+    job.copyTool.signatureSave = request.save;
+    job.copyTool.typedSignature = request.typed;
+  });
 }
 
-void TTakroForm::Button3Click() { StartToolJob(61); }
+bool TTakroForm::Button3Click() { return StartToolJob(61); }
 
 bool TTakroForm::ArchiveHasFiles() const { return archiveHasFiles_ && archiveHasFiles_(); }

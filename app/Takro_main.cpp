@@ -433,8 +433,10 @@ void TTakroForm::BuildMenus() {
   sys->setVisible(false);
   sys->setEnabled(false);
   connect(sys, &QAction::triggered, this, [this] { Informacjeokonfiguracjisystemu1Click(); });
-  add(dodatki, "Signature_Verification", text::kTool5);
-  add(dodatki, "Licznikkilometr1", text::kTool6);
+  connect(add(dodatki, "Signature_Verification", text::kTool5), &QAction::triggered, this,
+          [this] { Signature_VerificationClick(); });
+  connect(add(dodatki, "Licznikkilometr1", text::kTool6), &QAction::triggered, this,
+          [this] { Licznikkilometr1Click(); });
 
   QAction* about = bar->addAction(Qs(text::kMenuO));
   about->setObjectName("Oprogramie1");

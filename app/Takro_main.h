@@ -102,13 +102,18 @@ class TTakroForm : public QMainWindow {
   // Dispatch of the chosen operation.
   void WykonajClick();
   // The hidden jobs 60 and 61 of the signature and paper-counter windows.
-  void Button2Click();
-  void Button3Click();
+  // The daily-data job of the signature window's file; false when it did
+  // not start.
+  bool Button2Click();
+  void Signature_VerificationClick();
+  // The counter window's hidden count (job 61); false when it did not start.
+  bool Button3Click();
   // Tools menu and the about window.
   void Szczegoweinformacjeoportachzainstalowanych1Click();
   void Informacjeowszystkichportachszeregowych1Click();
   void Informacjeokonfiguracjisystemu1Click();
   void OprogramieClick();
+  void Licznikkilometr1Click();
   // Refresh timer and unattended watchdog.
   void Timer1Timer();
   void Timer2Timer();

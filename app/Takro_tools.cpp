@@ -18,3 +18,14 @@ void TTakroForm::Informacjeokonfiguracjisystemu1Click() {
 void TTakroForm::OprogramieClick() {
   if (LicencjaForm != nullptr && !LicencjaForm->isVisible()) LicencjaForm->show();
 }
+
+void TTakroForm::Signature_VerificationClick() {
+  if (Signature_form == nullptr) return;
+  Signature_form->show();
+  Signature_form->raise();
+  Signature_form->activateWindow();
+}
+
+void TTakroForm::Licznikkilometr1Click() {
+  if (KMCounterForm != nullptr && !KMCounterForm->isVisible()) KMCounterForm->show();
+}

@@ -1,5 +1,8 @@
 #include "archive/Archiveconvert.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -168,6 +171,51 @@ std::uint64_t ConvertArchiveToText(const std::string& directory,
   return total;
 }
 
+std::vector<std::string> ArchiveJournalFileNames(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc)) continue;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || (name.size() > 1 && name[1] == '.')) continue;
+    if (name.find(".ej") == std::string::npos) continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool GatherArchiveJournal(const std::string& directory, const std::string& path,
+                          const std::function<void(int done, int total)>& progress,
+                          const std::atomic<bool>* abort, std::string* reason) {
+  const std::vector<std::string> names = ArchiveJournalFileNames(directory);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  auto failed = [&](int err) {
+    if (reason != nullptr) *reason = std::error_code(err, std::generic_category()).message();
+    if (out != nullptr) std::fclose(out);
+    return false;
+  };
+  if (out == nullptr) return failed(errno);
+  if (std::fputc('s', out) == EOF) return failed(errno);
+  const int total = static_cast<int>(names.size());
+  for (int i = 0; i < total; ++i) {
+    if (abort != nullptr && abort->load()) break;
+    std::string text;
+    // A file that cannot be read or decoded adds what was decoded, if anything.
+    ReadArchiveJournal((fs::path(directory) / names[static_cast<std::size_t>(i)]).string(), text);
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+      return failed(errno);
+    if (progress) progress(i + 1, total);
+  }
+  if (std::fflush(out) != 0) return failed(errno);
+  if (std::fclose(out) != 0) {
+    out = nullptr;
+    return failed(errno);
+  }
+  return true;
+}
+
 DailyDataOutcome ConvertDailyData(const std::string& directory, const WorkFilesType& workFiles,
                                   const std::function<void(const std::string& line)>& line,
                                   const std::function<void(int done, int total)>& progress,
@@ -184,17 +232,8 @@ DailyDataOutcome ConvertDailyData(const std::string& directory, const WorkFilesT
   say(Utf8TextToCp1250(daily.string()));
   say(" ");
 
-  std::vector<std::string> names;
+  const std::vector<std::string> names = ArchiveJournalFileNames(directory);
   std::error_code ec;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeEc;
-    if (!it->is_regular_file(typeEc)) continue;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || (name.size() > 1 && name[1] == '.')) continue;
-    if (name.find(".ej") == std::string::npos) continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
 
   const std::string stream = workFiles.Path(WorkFilesType::kDailyData).string();
   const std::string report = workFiles.Path(WorkFilesType::kDailyReport).string();

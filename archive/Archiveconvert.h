@@ -44,6 +44,19 @@ std::uint64_t ConvertArchiveToText(const std::string& directory,
                                    const std::function<void(int index, std::int64_t textSize)>& onFile,
                                    const std::atomic<bool>* abort, int* failures);
 
+// The archive's journal files as "Konwertuj dane dobowe" takes them: names
+// that start with neither "." nor "?." and hold ".ej", sorted.
+std::vector<std::string> ArchiveJournalFileNames(const std::string& directory);
+
+// The paper count's journal text of an archive: the file at path made anew
+// with one byte 's', then the journal text of every journal file appended;
+// progress(done, total) after each. A file that cannot be read or decoded
+// adds what was decoded. False, with the system's reason, when the output
+// cannot be written.
+bool GatherArchiveJournal(const std::string& directory, const std::string& path,
+                          const std::function<void(int done, int total)>& progress,
+                          const std::atomic<bool>* abort, std::string* reason);
+
 // Outcome of "Konwertuj dane dobowe".
 struct DailyDataOutcome {
   int written = 0;   // RD files written

@@ -11,6 +11,12 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// An optional sign and at least one decimal digit, nothing else.
+bool IsDecimalInteger(std::string_view s) {
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
+}
+
 std::int32_t Low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 }  // namespace
@@ -44,6 +50,8 @@ void DirInterpreterClass::ParseEntry(std::string& line) {
   auto blank = line.find(' ');
   if (blank == std::string::npos) return;
   name = line.substr(0, blank);
+  if (strictNumbers_ && (name.size() < 5 || !IsDecimalInteger(std::string_view(name).substr(1, 4))))
+    return;
   fileNumber = -1;
   if (name.size() >= 5 && std::all_of(name.begin() + 1, name.begin() + 5, IsDigit))
     fileNumber = static_cast<std::int32_t>(ParseInt64Lenient(std::string_view(name).substr(1, 4)));
@@ -61,12 +69,14 @@ void DirInterpreterClass::ParseEntry(std::string& line) {
 
   blank = line.find(' ');
   if (blank == std::string::npos) return;
+  if (strictNumbers_ && !IsDecimalInteger(std::string_view(line).substr(0, blank))) return;
   firstNumber = firstNumberCopy = Low32(ParseInt64Lenient(std::string_view(line).substr(0, blank)));
   line.erase(0, blank + 1);
   TrimLeadingSpaces();
 
   blank = line.find(' ');
   if (blank == std::string::npos) return;
+  if (strictNumbers_ && !IsDecimalInteger(std::string_view(line).substr(0, blank))) return;
   secondNumber = Low32(ParseInt64Lenient(std::string_view(line).substr(0, blank)));
   line.erase(0, blank + 1);
   TrimLeadingSpaces();

@@ -48,6 +48,12 @@ class DirInterpreterClass {
   std::uint32_t freeSpace = 0;
   std::uint32_t occupied = 0;
 
+ protected:
+  // A number column that is not a decimal integer ends the parse (the line
+  // is not valid; the fields set before it keep their values) instead of
+  // giving 0.
+  bool strictNumbers_ = false;
+
  private:
   std::string* line_ = nullptr;
 };

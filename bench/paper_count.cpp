@@ -16,8 +16,8 @@ const std::string& YearFile() {
     fixtures::JournalOptions o;
     o.days = 365;
     o.seed = 61;
-    o.receiptsMin = 20;
-    o.receiptsMax = 60;
+    o.receiptsMin = 80;  // about 20 MB of journal text
+    o.receiptsMax = 160;
     const std::string file =
         (std::filesystem::temp_directory_path() / "odczyt_bench_KeAllData.txt").string();
     fixtures::WriteFile(file, fixtures::JournalText(fixtures::GenerateJournal(o)));
@@ -30,7 +30,7 @@ void BM_CountPaperYear(benchmark::State& state) {
   const std::string& path = YearFile();
   std::int64_t documents = 0;
   for (auto _ : state) {
-    const journal::PaperCounts c = journal::CountPaper(path);
+    const journal::PaperCounts c = journal::CountPaper(path).value_or(journal::PaperCounts{});
     documents = c.documents;
     benchmark::DoNotOptimize(c);
   }

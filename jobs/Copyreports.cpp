@@ -13,6 +13,7 @@
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Reportbynumbers.h"
 #include "journal/Convertcodepagesk.h"
+#include "journal/Papercount.h"
 #include "journal/Journaltext.h"
 #include "journal/Periodreportclass.h"
 #include "platform/Clock.h"
@@ -77,7 +78,6 @@ const char* const kSignatureDiffers =
 const char* const kSignatureCaption = "Wynik weryfikacji sygnatury.";
 
 const char* const kSignatureWindow = "Signature_form";
-const char* const kCounterWindow = "KMCounterForm";
 
 std::string PathOf(const PrinterRDORepType& job, const char* name) {
   return job.workFiles.Path(name).string();
@@ -350,9 +350,28 @@ void DailyDataSignature(CopyJobClass& run) {
   Request(run, std::string(1, kEsc) + "2;0;" + std::to_string(job.firstFile) + "F",
           WorkFilesType::kCopyDecode, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
   const std::string stream = PathOf(job, WorkFilesType::kDailyData);
+  journal::PrintedSignatureText[0] = '\0';
   const std::string digest = journal::BuildSignedStream(
       PathOf(job, WorkFilesType::kCopyDecode), stream, PathOf(job, WorkFilesType::kDailyReport));
   platform::CloseWaitWindow();
+
+  // Only a signed daily report gives a digest: never the signature of an
+  // earlier day, never the digest of whatever the work files hold.
+  const char* failure = digest.size() != 40                      ? kSignatureWorkFile
+                        : journal::PrintedSignatureText[0] == '\0' ? kSignatureNoDailyReport
+                                                                   : nullptr;
+  if (failure != nullptr) {
+    if (const auto window = platform::FindWindow(kSignatureWindow)) {
+      window->SetText("Edit2", "");
+      window->SetText("Edit4", "");
+    }
+    platform::Prompt().Message(failure, kSignatureWindowCaption);
+    for (const char* name :
+         {WorkFilesType::kCopyDecode, WorkFilesType::kDailyData, WorkFilesType::kDailyReport}) {
+      Remove(job, name);
+    }
+    return;
+  }
 
   fields.printedSignature = journal::PrintedSignatureText;
   fields.computedSignature = digest;
@@ -367,9 +386,12 @@ void DailyDataSignature(CopyJobClass& run) {
   if (fields.signatureSave && window) {
     // Saved only when the user chose a name; an existing file stays.
     std::string name = std::string("RD_") + journal::DailyReportNumberText + ".txt";
-    if (window->RunFileDialog("SaveDialog1", name) && name.find(".txt") != std::string::npos &&
-        !std::filesystem::exists(name) && platform::ReplaceFile(name, ReadWhole(stream))) {
-      fields.savedDailyData = name;
+    if (window->RunFileDialog("SaveDialog1", name) && name.find(".txt") != std::string::npos) {
+      if (std::filesystem::exists(name)) {
+        platform::Prompt().Message(kSignatureFileExists, kSignatureWindowCaption);
+      } else if (platform::ReplaceFile(name, ReadWhole(stream))) {
+        fields.savedDailyData = name;
+      }
     }
   }
   if (fields.signatureVerify) {
@@ -388,34 +410,6 @@ void DailyDataSignature(CopyJobClass& run) {
 
 // ---- 61: whole journal for the paper counter --------------------------------------
 
-// The counter window's bars follow the passes.
-class CounterProgress : public journal::CountProgress {
- public:
-  explicit CounterProgress(platform::UiWindow* window) : window_(window) {}
-  void PassStarted(std::int64_t) override {
-    if (window_ != nullptr) window_->ProgressSet("ProgressBar2", 0);
-  }
-  void PassStep(std::int64_t bytes) override {
-    if (window_ != nullptr) window_->ProgressStep("ProgressBar2", static_cast<int>(bytes));
-  }
-  void PassEnded(bool resetPassBar) override {
-    if (window_ == nullptr) return;
-    if (resetPassBar) window_->ProgressSet("ProgressBar2", 0);
-    window_->ProgressStep("ProgressBar1", 10);
-  }
-
- private:
-  platform::UiWindow* window_;
-};
-
-double ParameterValue(const std::string& text) {
-  std::string c = text;
-  for (char& ch : c) {
-    if (ch == ',') ch = '.';
-  }
-  return std::strtod(c.c_str(), nullptr);
-}
-
 void WholeJournalCount(CopyJobClass& run) {
   PrinterRDORepType& job = run.Job();
   CopyToolFieldsType& fields = job.copyTool;
@@ -428,32 +422,11 @@ void WholeJournalCount(CopyJobClass& run) {
           false);
   platform::CloseWaitWindow();
 
-  const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(kCounterWindow);
-  if (window) window->ProgressStep("ProgressBar1", 30);
-  CounterProgress progress(window.get());
-  const journal::PaperCounts c =
-      journal::CountPaper(PathOf(job, WorkFilesType::kKeAllData), &progress);
-  fields.paperCounts = c;
-  journal::PaperParameters p;
-  p.rowHeight = ParameterValue(fields.paperParameters[0]);
-  p.doubleRowHeight = ParameterValue(fields.paperParameters[1]);
-  p.documentGap = ParameterValue(fields.paperParameters[2]);
-  p.paperFeed = ParameterValue(fields.paperParameters[3]);
-  p.additional = ParameterValue(fields.paperParameters[4]);
-  fields.paperKm = journal::PaperLengthKm(c, p);
-  if (window) {
-    window->SetText("Edit3", std::to_string(c.documents));
-    window->SetText("Edit5", std::to_string(c.lines));
-    window->SetText("Edit24", std::to_string(c.receipts));
-    window->SetText("Edit25", std::to_string(c.invoices));
-    window->SetText("Edit33", std::to_string(c.fiscalReports));
-    window->SetText("Edit26", std::to_string(c.documents + c.invoices));
-    window->SetText("Edit27", std::to_string(c.lines + c.invoiceLines));
-    window->SetText("Edit23", "0,000");
-    window->SetText("Edit23", PaperLengthText(fields.paperKm));
-    window->ProgressSet("ProgressBar1", 0);
-    window->ProgressSet("ProgressBar2", 0);
-  }
+  const std::shared_ptr<platform::UiWindow> window = platform::FindWindow(journal::kCounterWindow);
+  const journal::PaperCountOutcome counted = journal::RunPaperCount(
+      PathOf(job, WorkFilesType::kKeAllData), fields.paperParameters, window.get());
+  fields.paperCounts = counted.counts;
+  fields.paperKm = counted.km;
   Remove(job, WorkFilesType::kKeAllData);
 }
 
@@ -473,16 +446,6 @@ bool SignatureMatches(const std::string& typed, const std::string& computed) {
     return out;
   };
   return clean(typed) == clean(computed);
-}
-
-std::string PaperLengthText(double km) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", km);
-  std::string out = text;
-  for (char& c : out) {
-    if (c == '.') c = ',';
-  }
-  return out;
 }
 
 bool RunCopyToolOperation(CopyJobClass& run) {

@@ -21,7 +21,3 @@ std::string WrittenUniqueNumber(const std::string& number);
 // A typed signature matches the computed digest when both are the same
 // hexadecimal text, whatever the letter case and surrounding blanks.
 bool SignatureMatches(const std::string& typed, const std::string& computed);
-
-// The paper length as the counter window shows it: up to 15 significant
-// digits with a decimal comma.
-std::string PaperLengthText(double km);

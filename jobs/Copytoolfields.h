@@ -21,6 +21,16 @@ extern std::atomic<std::int32_t> SignatureFile;
 // The typed signature matched the computed one (the last daily-data job).
 extern std::atomic<std::uint8_t> SignatureMatched;
 
+// What the signature roads tell the user (Windows-1250), under the signature
+// window's caption, when a day gives no digest or its data are not saved.
+inline constexpr char kSignatureWindowCaption[] = "Weryfikacja sygnatury danych dobowych";
+inline constexpr char kSignatureNoDailyReport[] =
+    "Ostatni dokument pliku nie jest podpisanym raportem dobowym.";
+inline constexpr char kSignatureNotDecoded[] = "Nie mo\xBFna odczyta\xE6 pliku archiwum.";
+inline constexpr char kSignatureWorkFile[] = "B\xB3\xB9" "d zapisu lub odczytu pliku roboczego.";
+inline constexpr char kSignatureFileExists[] =
+    "Plik o tej nazwie ju\xBF istnieje. Dane dobowe nie zosta\xB3y zapisane.";
+
 struct CopyToolFieldsType {
   // --- copied at dispatch (Windows-1250 texts) ---
   std::string copyState;        // the main window's "EFiskalny"

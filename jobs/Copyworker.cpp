@@ -434,7 +434,7 @@ void CopyJobClass::End() {
   if (job_.owner != nullptr) job_.owner->ProgressReset("Postep");
   if (job_.result == 0) job_.result = aborted ? kJobAborted : kJobDone;
   if (!aborted && internal && !failed_) {
-    job_.result = AnalyseStoredLines(job_, GlobalCharBuf(), sink_) > 0 ? 0 : -303;
+    job_.result = AnalyseStoredLines(job_, GlobalCharBuf(), sink_) > 0 ? 0 : kJobReportNotBuilt;
   }
 }
 

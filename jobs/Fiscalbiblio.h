@@ -79,3 +79,5 @@ inline constexpr std::int32_t kJobBadNumber = -203;
 inline constexpr std::int32_t kJobRequestNotSent = -204;
 inline constexpr std::int32_t kJobFileNotOpened = -205;
 inline constexpr std::int32_t kJobAborted = -512;
+// The period report from printed daily reports could not be built.
+inline constexpr std::int32_t kJobReportNotBuilt = -303;

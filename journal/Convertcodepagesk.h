@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -211,23 +212,24 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   // document, 0x0D ends a printed line, 0x07 prints a separator line). Each
   // reads the file byte by byte and examines every byte but the last (a
   // form feed or line end there starts or ends nothing on paper). A word
-  // match that breaks at a byte goes on after that byte. A file that cannot
-  // be opened counts 0. Progress may be null.
+  // match that breaks at a byte goes on after that byte. They read the file
+  // in blocks. A file that cannot be opened or read to its end gives -1 (the
+  // progress still hears of the pass). Progress may be null.
   //
   // Form feeds: one per document.
-  int CountCopyDocuments(const std::string& path, CountProgress* progress = nullptr) const;
+  std::int64_t CountCopyDocuments(const std::string& path, CountProgress* progress = nullptr) const;
   // Line ends and separator lines: one per printed line.
-  int CountCopyLines(const std::string& path, CountProgress* progress = nullptr) const;
+  std::int64_t CountCopyLines(const std::string& path, CountProgress* progress = nullptr) const;
   // "PARAGON FISKALNY".
-  int CountReceipts(const std::string& path, CountProgress* progress = nullptr) const;
+  std::int64_t CountReceipts(const std::string& path, CountProgress* progress = nullptr) const;
   // Invoice titles: mode mark 0 and "FAKTURA", directly or after the title's
   // blank run (0x08 n).
-  int CountInvoices(const std::string& path, CountProgress* progress = nullptr) const;
+  std::int64_t CountInvoices(const std::string& path, CountProgress* progress = nullptr) const;
   // Line ends and separator lines inside invoices: from the end of each
   // invoice title to the next form feed or the end of the file.
-  int CountInvoiceLines(const std::string& path, CountProgress* progress = nullptr) const;
+  std::int64_t CountInvoiceLines(const std::string& path, CountProgress* progress = nullptr) const;
   // "RAPORT FISKALNY " (with its trailing blank): every fiscal report.
-  int CountFiscalReports(const std::string& path, CountProgress* progress = nullptr) const;
+  std::int64_t CountFiscalReports(const std::string& path, CountProgress* progress = nullptr) const;
 };
 
 // What the paper counter shows while its passes run: the pass's own bar
@@ -266,9 +268,9 @@ struct PaperParameters {
 // additional metres.
 double PaperLengthKm(const PaperCounts& counts, const PaperParameters& p);
 
-// The counting sequence over a journal file: the six passes (invoice lines
-// only when there are invoices).
-PaperCounts CountPaper(const std::string& path, CountProgress* progress = nullptr);
+// The six passes over a journal file (invoice lines only when there are
+// invoices); nothing when the file could not be read.
+std::optional<PaperCounts> CountPaper(const std::string& path, CountProgress* progress = nullptr);
 
 // The steps every builder of a day's signed stream takes on the file of the
 // day's journal text: count its form feeds, write the text before the last

@@ -1,5 +1,6 @@
 // The paper counter's passes over the whole journal text of a copy.
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "journal/Convertcodepagesk.h"
@@ -24,9 +25,11 @@ class CountPass {
  public:
   CountPass(const std::string& path, CountProgress* progress) : progress_(progress) {
     file_ = std::fopen(path.c_str(), "rb");
-    if (file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0) {
-      size_ = std::ftell(file_);
-      std::rewind(file_);
+    if (file_ != nullptr && fseeko(file_, 0, SEEK_END) == 0) {
+      size_ = ftello(file_);
+      if (size_ < 0 || fseeko(file_, 0, SEEK_SET) != 0) failed_ = true;
+    } else {
+      failed_ = true;
     }
     if (size_ < 0) size_ = 0;
     if (progress_ != nullptr) progress_->PassStarted(size_);
@@ -43,14 +46,18 @@ class CountPass {
       if (progress_ != nullptr) progress_->PassStep(sinceStep_);
       sinceStep_ = 0;
     }
-    return file_ != nullptr && read_ < size_ - 1;
+    return !failed_ && read_ < size_ - 1;
   }
-  // The next byte, or -1 at the end of the file.
+  // The next byte, or -1 at the end of the file (or when it cannot be read).
   int Next() {
     if (at_ == held_) {
-      held_ = file_ != nullptr ? std::fread(block_, 1, sizeof block_, file_) : 0;
+      held_ = failed_ ? 0 : std::fread(block_, 1, sizeof block_, file_);
       at_ = 0;
-      if (held_ == 0) return -1;
+      if (held_ == 0) {
+        // Short of the size taken at the start: the file could not be read.
+        if (!failed_ && (std::ferror(file_) != 0 || read_ < size_ - 1)) failed_ = true;
+        return -1;
+      }
     }
     ++read_;
     ++sinceStep_;
@@ -64,8 +71,10 @@ class CountPass {
     }
     return true;
   }
-  void End(bool resetPassBar) {
+  // Ends the pass: the count, or -1 when the file could not be read.
+  std::int64_t End(std::int64_t count, bool resetPassBar) {
     if (progress_ != nullptr) progress_->PassEnded(resetPassBar);
+    return failed_ ? -1 : count;
   }
 
  private:
@@ -74,31 +83,30 @@ class CountPass {
   std::int64_t size_ = 0;
   std::int64_t read_ = 0;
   std::int64_t sinceStep_ = 0;
+  bool failed_ = false;
   char block_[1 << 16];
   std::size_t held_ = 0;
   std::size_t at_ = 0;
 };
 
 template <typename Test>
-int CountBytes(const std::string& path, CountProgress* progress, Test test) {
+std::int64_t CountBytes(const std::string& path, CountProgress* progress, Test test) {
   CountPass pass(path, progress);
-  int count = 0;
+  std::int64_t count = 0;
   while (pass.NextTurn()) {
     if (test(pass.Next())) ++count;
   }
-  pass.End(false);
-  return count;
+  return pass.End(count, false);
 }
 
-int CountWord(const std::string& path, CountProgress* progress, std::string_view word,
-              bool resetPassBar) {
+std::int64_t CountWord(const std::string& path, CountProgress* progress, std::string_view word,
+                       bool resetPassBar) {
   CountPass pass(path, progress);
-  int count = 0;
+  std::int64_t count = 0;
   while (pass.NextTurn()) {
     if (pass.Next() == static_cast<unsigned char>(word[0]) && pass.Follows(word.substr(1))) ++count;
   }
-  pass.End(resetPassBar);
-  return count;
+  return pass.End(count, resetPassBar);
 }
 
 // After a mode mark 0: the title "FAKTURA", directly or after its blank run.
@@ -114,46 +122,50 @@ bool InvoiceTitleFollows(CountPass& pass) {
 
 }  // namespace
 
-int ConvertCodePage_SK::CountCopyDocuments(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountCopyDocuments(const std::string& path,
+                                                    CountProgress* progress) const {
   return CountBytes(path, progress, [](int c) { return c == kFormFeed; });
 }
 
-int ConvertCodePage_SK::CountCopyLines(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountCopyLines(const std::string& path,
+                                                CountProgress* progress) const {
   return CountBytes(path, progress, IsPrintedLine);
 }
 
-int ConvertCodePage_SK::CountReceipts(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountReceipts(const std::string& path,
+                                               CountProgress* progress) const {
   return CountWord(path, progress, "PARAGON FISKALNY", false);
 }
 
-int ConvertCodePage_SK::CountFiscalReports(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountFiscalReports(const std::string& path,
+                                                    CountProgress* progress) const {
   return CountWord(path, progress, kFiscalReport, true);
 }
 
-int ConvertCodePage_SK::CountInvoices(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountInvoices(const std::string& path,
+                                               CountProgress* progress) const {
   CountPass pass(path, progress);
-  int count = 0;
+  std::int64_t count = 0;
   while (pass.NextTurn()) {
     if (pass.Next() == 0 && InvoiceTitleFollows(pass)) ++count;
   }
-  pass.End(false);
-  return count;
+  return pass.End(count, false);
 }
 
-int ConvertCodePage_SK::CountInvoiceLines(const std::string& path, CountProgress* progress) const {
+std::int64_t ConvertCodePage_SK::CountInvoiceLines(const std::string& path,
+                                                   CountProgress* progress) const {
   CountPass pass(path, progress);
-  int count = 0;
+  std::int64_t count = 0;
   while (pass.NextTurn()) {
     if (pass.Next() != 0 || !InvoiceTitleFollows(pass)) continue;
     for (int c = pass.Next(); c != -1 && c != kFormFeed; c = pass.Next()) {
       if (IsPrintedLine(c)) ++count;
     }
   }
-  pass.End(false);
-  return count;
+  return pass.End(count, false);
 }
 
-PaperCounts CountPaper(const std::string& path, CountProgress* progress) {
+std::optional<PaperCounts> CountPaper(const std::string& path, CountProgress* progress) {
   const ConvertCodePage_SK tools;
   PaperCounts c;
   c.documents = tools.CountCopyDocuments(path, progress);
@@ -162,6 +174,10 @@ PaperCounts CountPaper(const std::string& path, CountProgress* progress) {
   c.invoices = tools.CountInvoices(path, progress);
   c.fiscalReports = tools.CountFiscalReports(path, progress);
   c.invoiceLines = c.invoices > 0 ? tools.CountInvoiceLines(path, progress) : 0;
+  for (std::int64_t n :
+       {c.documents, c.lines, c.receipts, c.invoices, c.fiscalReports, c.invoiceLines}) {
+    if (n < 0) return std::nullopt;
+  }
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include "app/Takro_main.h"
 #include "jobs/Copyreports.h"
 #include "journal/Convertcodepagesk.h"
+#include "journal/Papercount.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
@@ -52,11 +53,11 @@ TEST(CopyToolJobsTest, ThePaperCounterJobTakesTheWindowsParametersAndFillsItsRes
 
   const std::string file = (work.Path() / "expected.txt").string();
   fixtures::WriteFile(file, fixtures::JournalText(journal));
-  const journal::PaperCounts c = journal::CountPaper(file);
+  const journal::PaperCounts c = journal::CountPaper(file).value();
   EXPECT_EQ(counter->Text("Edit3"), std::to_string(c.documents));
   EXPECT_EQ(counter->Text("Edit27"), std::to_string(c.lines + c.invoiceLines));
   EXPECT_EQ(counter->Text("Edit23"),
-            PaperLengthText(journal::PaperLengthKm(c, {3, 4.5, 13.2, 6, 15})));
+            journal::PaperNumberText(journal::PaperLengthKm(c, {3, 4.5, 13.2, 6, 15})));
   EXPECT_EQ(w->Job().result, 0);
 
   platform::UnregisterWindow("KMCounterForm");

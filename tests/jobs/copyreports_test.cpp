@@ -16,6 +16,8 @@
 
 #include "device/Drukarka.h"
 #include "device/Helpers.h"
+#include "jobs/Copyreports.h"
+#include "journal/Papercount.h"
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Reportbynumbers.h"
 #include "journal/Convertcodepagesk.h"
@@ -435,7 +437,7 @@ TEST_P(CopyPaperCountTest, TheWholeJournalIsCountedIntoTheCounterWindow) {
           0.000001 +
       0.015;
   EXPECT_NEAR(job_.copyTool.paperKm, km, 1e-12);
-  EXPECT_EQ(window_->Text("Edit23"), PaperLengthText(km));
+  EXPECT_EQ(window_->Text("Edit23"), journal::PaperNumberText(km));
   EXPECT_FALSE(std::filesystem::exists(job_.workFiles.Path("KeAllData.txt")));
   EXPECT_EQ(job_.result, 0);
 }

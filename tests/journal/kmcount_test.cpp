@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,34 +37,21 @@ TEST_F(PaperCountTest, PassesCountByTheirOwnRules) {
   };
   const std::string nul(1, '\0');
   const std::vector<Case> cases = {
-      {"three documents, the last byte a form feed",
-       "\x0C"
-       "a\r\x0C"
-       "b\r\x0C"
-       "c\r\x0C",
+      {"three documents, the last byte a form feed", "\x0C" "a\r\x0C" "b\r\x0C" "c\r\x0C",
        {3, 3, 0, 0, 0, 0}},
-      {"separators are printed lines; the last line end is not examined",
-       "\x0C\x07x\r\x07\r",
+      {"separators are printed lines; the last line end is not examined", "\x0C\x07x\r\x07\r",
        {1, 3, 0, 0, 0, 0}},
       // A line end that is the last byte is not examined, but an invoice
       // runs to the end of the file.
       {"a second P ends the receipt match", "PPARAGON FISKALNY\r", {0, 0, 0, 0, 0, 0}},
       {"a blank before the receipt", " PARAGON FISKALNY\r", {0, 0, 1, 0, 0, 0}},
       {"fiscal reports need the trailing blank",
-       "RAPORT FISKALNY DOBOWY\rRAPORT FISKALNY ZMIAN\rRAPORT DOBOWY\r",
-       {0, 2, 0, 0, 0, 2}},
-      {"an invoice without its mark 0 is none",
-       "\x0C"
-       "FAKTURA\ra\rb\r\x0C",
-       {1, 3, 0, 0, 0, 0}},
+       "RAPORT FISKALNY DOBOWY\rRAPORT FISKALNY ZMIAN\rRAPORT DOBOWY\r", {0, 2, 0, 0, 0, 2}},
+      {"an invoice without its mark 0 is none", "\x0C" "FAKTURA\ra\rb\r\x0C", {1, 3, 0, 0, 0, 0}},
       {"invoice directly after mark 0, lines to the next document",
-       "\x0C" + nul +
-           "FAKTURA\ra\r\x07\x0C"
-           "x\r\r\x0C",
-       {2, 5, 0, 1, 3, 0}},
+       "\x0C" + nul + "FAKTURA\ra\r\x07\x0C" "x\r\r\x0C", {2, 5, 0, 1, 3, 0}},
       {"invoice after its blank run, last in the file",
-       "\x0C\r" + kInvoiceTitle + "\r1\r2\r3\r",
-       {1, 4, 0, 1, 4, 0}},
+       "\x0C\r" + kInvoiceTitle + "\r1\r2\r3\r", {1, 4, 0, 1, 4, 0}},
       {"an empty file", "", {0, 0, 0, 0, 0, 0}},
   };
   const ConvertCodePage_SK tools;
@@ -97,7 +85,9 @@ TEST_F(PaperCountTest, GeneratedJournalCountsWhatTheGeneratorWrote) {
   ASSERT_GT(text.size(), 200000u);  // the passes step their bar
 
   RecordingProgress progress;
-  const PaperCounts c = journal::CountPaper(path, &progress);
+  const std::optional<PaperCounts> counted = journal::CountPaper(path, &progress);
+  ASSERT_TRUE(counted);
+  const PaperCounts& c = *counted;
   const std::string examined = text.substr(0, text.size() - 1);
   EXPECT_EQ(c.documents, std::count(examined.begin(), examined.end(), '\x0C'));
   EXPECT_EQ(c.lines, std::count(examined.begin(), examined.end(), '\r') +
@@ -118,10 +108,9 @@ TEST_F(PaperCountTest, GeneratedJournalCountsWhatTheGeneratorWrote) {
 
 TEST_F(PaperCountTest, NoInvoicesSkipsTheInvoiceLinePass) {
   RecordingProgress progress;
-  const PaperCounts c = journal::CountPaper(Write("KeAllData.txt",
-                                                  "\x0C"
-                                                  "a\r PARAGON FISKALNY\rb\r\x0C"),
-                                            &progress);
+  const PaperCounts c =
+      journal::CountPaper(Write("KeAllData.txt", "\x0C" "a\r PARAGON FISKALNY\rb\r\x0C"), &progress)
+          .value();
   EXPECT_EQ(progress.sizes.size(), 5u);
   EXPECT_EQ(c.invoiceLines, 0);
   EXPECT_EQ(c.receipts, 1);
@@ -137,8 +126,7 @@ TEST(PaperLengthTest, EveryCountCostsItsShareOfPaper) {
   const std::vector<Case> cases = {
       // 1000 lines + 40 invoice lines, 100 documents + 10 invoices, 50
       // receipts, 10 invoices, 5 reports.
-      {{100, 1000, 50, 10, 40, 5},
-       defaults,
+      {{100, 1000, 50, 10, 40, 5}, defaults,
        (1040 * 3 + 110 * 16 + 50 * 3 + 20 * 3 + 5 * 6) * 0.000001 + 15 * 0.001},
       {{}, defaults, 0.015},  // an empty journal: the additional length
       {{0, 0, 0, 0, 0, 0}, {3, 4.5, 13.2, 6, 0}, 0.0},
@@ -149,11 +137,28 @@ TEST(PaperLengthTest, EveryCountCostsItsShareOfPaper) {
   }
 }
 
-TEST_F(PaperCountTest, AMissingFileCountsNothingButStillReports) {
-  RecordingProgress progress;
-  const PaperCounts c = journal::CountPaper(Path("missing.txt"), &progress);
-  EXPECT_EQ(c.documents + c.lines + c.receipts + c.invoices + c.fiscalReports, 0);
-  EXPECT_EQ(progress.ends.size(), 5u);
+// A work file that is missing or cannot be read is no count at all (not
+// a journal of nothing); the bars still hear of every pass.
+TEST_F(PaperCountTest, AFileThatCannotBeReadIsNoCount) {
+  for (const std::string& path : {Path("missing.txt"), Path("")}) {  // Path(""): the folder
+    SCOPED_TRACE(path);
+    RecordingProgress progress;
+    EXPECT_FALSE(journal::CountPaper(path, &progress));
+    EXPECT_EQ(progress.ends.size(), 5u);
+    EXPECT_EQ(ConvertCodePage_SK().CountCopyLines(path), -1);
+  }
+}
+
+// The pass bar moves every 100000 bytes read, in 64-bit steps.
+TEST_F(PaperCountTest, PassesStepEveryHundredThousandBytes) {
+  class Steps : public RecordingProgress {
+   public:
+    void PassStep(std::int64_t bytes) override { steps.push_back(bytes); }
+    std::vector<std::int64_t> steps;
+  } progress;
+  const std::string path = Write("KeAllData.txt", std::string(250001, 'x'));
+  EXPECT_EQ(ConvertCodePage_SK().CountCopyDocuments(path, &progress), 0);
+  EXPECT_EQ(progress.steps, (std::vector<std::int64_t>{100000, 100000}));
 }
 
 }  // namespace

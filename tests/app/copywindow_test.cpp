@@ -1,0 +1,310 @@
+// The electronic-copy window and the signature window beside the main window,
+// against the simulated module found by the device search: the show runs off
+// the window thread, clicks pick ranges, the signature of a day comes from
+// the module and from an archive file.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Forms.h"
+#include "app/Qtbridge.h"
+#include "app/Takro_main.h"
+#include "app/Textedge.h"
+#include "archive/Pturate.h"
+#include "device/Drukarka.h"
+#include "jobs/Copytoolfields.h"
+#include "jobs/Jobrecord.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "tests/app/Qtapp.h"
+#include "tests/fixtures/JournalFixture.h"
+#include "tests/sim/DlzEncoder.h"
+#include "tests/sim/JournalModel.h"
+#include "tests/sim/PtyHarness.h"
+#include "tests/support/Tempworkdir.h"
+#include "tools/Kopiaelektroniczna.h"
+#include "tools/Verification_signature.h"
+
+namespace {
+
+const char kSame[] =
+    "Wprowadzona sygnatura jest identyczna\n z sygnatur\xB9 obliczon\xB9 z danych dobowych!";
+const char kDiffers[] =
+    "Wprowadzona sygnatura r\xF3\xBFni si\xEA od\n sygnatury obliczonej z danych dobowych!";
+
+// The signature window's save dialog, answered as the test says.
+class SaveDialogWindow : public app::QtWindowBridge {
+ public:
+  using QtWindowBridge::QtWindowBridge;
+  bool RunFileDialog(const std::string& dialog, std::string& fileName) override {
+    proposed.push_back(dialog + ":" + fileName);
+    if (saveAs.empty()) return false;
+    fileName = saveAs;
+    return true;
+  }
+  std::string saveAs;
+  std::vector<std::string> proposed;
+};
+
+class CopyWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureQtApp();
+    platform::SetPrompt(&prompt);
+    fixtures::JournalOptions o;
+    o.days = 4;
+    o.seed = 3;
+    o.firstReportNumber = 81;
+    journal = fixtures::GenerateJournal(o);
+  }
+  void TearDown() override {
+    if (w) {
+      w->Job().abort = true;
+      w->EndJobs();
+    }
+    copy.reset();
+    signature.reset();
+    KopiaElektronicznaForm = nullptr;
+    Signature_form = nullptr;
+    ArchiwizacjaForm = nullptr;
+    platform::UnregisterWindow("KopiaElektronicznaForm");
+    platform::UnregisterWindow("Signature_form");
+    w.reset();
+    device.reset();
+    platform::SetPrompt(nullptr);
+  }
+
+  // The main window finds the module; the copy window shows once the search
+  // has ended.
+  void Start(sim::JournalConfig config) {
+    module = std::make_shared<sim::JournalModel>(std::move(config));
+    device = std::make_unique<sim::PtyDevice>(module, 5);
+    w = std::make_unique<TTakroForm>(false);
+    copy = std::make_unique<TKopiaElektronicznaForm>();
+    copy->job = &w->Job();
+    copy->clearDeviceFields = [this] { w->ClearDeviceFields(); };
+    copy->deviceSearchRunning = [this] { return w->DeviceSearchRunning(); };
+    KopiaElektronicznaForm = copy.get();
+    platform::RegisterWindow(std::make_shared<app::QtWindowBridge>(copy.get(), "KopiaElektronicznaForm"));
+    signature = std::make_unique<TSignature_form>();
+    signature->job = &w->Job();
+    signature->copyWindowShowing = [this] { return copy->isVisible(); };
+    signature->archiveWindowShowing = [this] { return archiveShowing; };
+    signature->selectedArchiveFile = [this] { return archiveFile; };
+    signature->startDailyDataJob = [this] { return w->Button2Click(); };
+    Signature_form = signature.get();
+    dialog = std::make_shared<SaveDialogWindow>(signature.get(), "Signature_form");
+    platform::RegisterWindow(dialog);
+    w->show();
+    w->SeekComClick();
+    prompt.QueueAnswer(platform::Answer::Yes);
+    w->ComboCom->setEditText("COM5 port testowy");
+    w->ComboComChange();
+    prompt.ClearEntries();
+  }
+  bool ShowEnded(int ms = 60000) {
+    return SpinUntil([this] { return copy->isVisible() && !copy->ShowRunning() && !w->Job().busy; }, ms);
+  }
+  std::string Messages() const {
+    std::string out;
+    for (const auto& e : prompt.Entries()) out += e.text + "|";
+    return out;
+  }
+  std::string Text(QLineEdit* e) const { return app::Cp(e->text()); }
+
+  testsupport::TempWorkDir work;
+  platform::ScriptedPrompt prompt;
+  fixtures::GeneratedJournal journal;
+  std::shared_ptr<sim::JournalModel> module;
+  std::unique_ptr<sim::PtyDevice> device;
+  std::unique_ptr<TTakroForm> w;
+  std::unique_ptr<TKopiaElektronicznaForm> copy;
+  std::unique_ptr<TSignature_form> signature;
+  std::shared_ptr<SaveDialogWindow> dialog;
+  bool archiveShowing = false;
+  std::string archiveFile;
+};
+
+TEST_F(CopyWindowTest, ShowKeepsTheWindowsRunningAndFillsThemBesideTheMainWindow) {
+  sim::JournalConfig config = fixtures::ToJournalConfig(journal);
+  // A slow module: its replies come in small pieces with pauses.
+  config.pieceBytes = 64;
+  config.pauseMs = 30;
+  Start(config);
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer timer;
+  clock.start();
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const qint64 now = clock.elapsed();
+    if (last > 0) longest = std::max(longest, now - last);
+    last = now;
+  });
+  timer.start(10);
+  ASSERT_TRUE(ShowEnded());
+  timer.stop();
+  EXPECT_LT(longest, 100);
+  EXPECT_EQ(Text(w->EFiskalny), "Kopia otwarta");
+  EXPECT_EQ(copy->ListBox->count(), static_cast<int>(journal.days.size()));
+  EXPECT_EQ(Text(w->EVat[0]), FormatPtuRate(journal.days.back().rates[0]));
+  EXPECT_FALSE(copy->EFlashCapacity->text().isEmpty());
+
+  // Range picking: a click, then a double click on another line.
+  copy->ListBox->setCurrentRow(1);
+  copy->ListBoxClick();
+  EXPECT_EQ(Text(w->Zapis1), "1");
+  copy->ListBox->setCurrentRow(2);
+  copy->ListBoxDblClick();
+  EXPECT_EQ(Text(w->Zapis1), "2");
+  EXPECT_EQ(Text(w->Zapis2), "2");
+  EXPECT_EQ(Text(signature->Edit1), "2");
+  EXPECT_EQ(Text(signature->Edit3), std::to_string(journal.days[2].reportNumber));
+  // Shift+Down over a run of lines picks its ends.
+  copy->ListBox->clearSelection();
+  for (int i = 1; i <= 3; ++i) copy->ListBox->item(i)->setSelected(true);
+  copy->ListBoxKeyUp(Qt::Key_Down, Qt::ShiftModifier, Qt::NoButton);
+  EXPECT_EQ(Text(w->Zapis1), "1");
+  EXPECT_EQ(Text(w->Zapis2), "3");
+  // While range keys are down a click changes nothing; a plain release ends it.
+  copy->ListBox->setCurrentRow(0);
+  copy->ListBoxClick();
+  EXPECT_EQ(Text(w->Zapis1), "1");
+  copy->ListBoxKeyUp(Qt::Key_Down, Qt::NoModifier, Qt::NoButton);
+
+  // The two windows side by side, to be looked at.
+  QPixmap left = w->grab();
+  QPixmap right = copy->grab();
+  QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
+  both.fill(Qt::white);
+  QPainter p(&both);
+  p.drawPixmap(0, 0, left);
+  p.drawPixmap(left.width(), 0, right);
+  p.end();
+  const char* shot = std::getenv("ODCZYT_SCREENSHOT");
+  if (shot != nullptr) both.save(QString::fromUtf8(shot));
+}
+
+TEST_F(CopyWindowTest, ClosingTheMainWindowEndsAShowWithinASecond) {
+  Start(fixtures::ToJournalConfig(journal));
+  ASSERT_TRUE(ShowEnded());
+  // The module falls silent; the next show waits for its status.
+  device.reset();
+  device = std::make_unique<sim::PtyDevice>(std::make_shared<sim::SilentModel>(), 5);
+  copy->hide();
+  copy->show();
+  ASSERT_TRUE(SpinUntil([this] { return w->Job().busy.load(); }, 10000));
+  SpinUntil([] { return false; }, 200);
+  ASSERT_TRUE(copy->ShowRunning());
+  QElapsedTimer clock;
+  clock.start();
+  w->close();
+  ASSERT_TRUE(SpinUntil([this] { return !copy->ShowRunning() && !w->Job().busy; }, 5000));
+  EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
+  Start(fixtures::ToJournalConfig(journal));
+  ASSERT_TRUE(ShowEnded());
+  const auto& day = journal.days[3];
+  // The tools menu item shows the window (emptied).
+  signature->Edit1->setText("old");
+  w->Signature_VerificationClick();
+  ASSERT_TRUE(signature->isVisible());
+  EXPECT_TRUE(signature->Edit1->text().isEmpty());
+  // No day chosen yet: the user is told, nothing runs.
+  signature->Button5Click();
+  EXPECT_EQ(Messages(), "Najpierw wybierz plik/raport.|");
+  EXPECT_FALSE(w->Job().busy);
+  prompt.ClearEntries();
+  copy->ListBox->setCurrentRow(3);
+  copy->ListBoxDblClick();
+
+  // From the module (the daily-data job), the digest typed in lower case.
+  signature->Edit6->setText(QString::fromStdString(day.digest));
+  signature->Button5Click();
+  ASSERT_TRUE(SpinUntil([this] { return !w->Job().busy && !signature->Edit4->text().isEmpty(); }));
+  EXPECT_EQ(Text(signature->Edit2), day.signature);
+  EXPECT_EQ(Text(signature->Edit4), day.signature);
+  EXPECT_NE(Messages().find(kSame), std::string::npos) << Messages();
+  // A file the module holds no signed day of: a message, and no digest or
+  // signature of the day before.
+  prompt.ClearEntries();
+  signature->Edit1->setText("99");
+  signature->Button5Click();
+  ASSERT_TRUE(SpinUntil([this] { return !w->Job().busy && !prompt.Entries().empty(); }));
+  EXPECT_EQ(Messages(), std::string(kSignatureNoDailyReport) + "|");
+  EXPECT_TRUE(signature->Edit2->text().isEmpty());
+  EXPECT_TRUE(signature->Edit4->text().isEmpty());
+
+  // From the archive file selected in the archive window; none selected:
+  // nothing happens.
+  copy->hide();
+  archiveShowing = true;
+  prompt.ClearEntries();
+  signature->Edit3->clear();
+  signature->Button5Click();
+  EXPECT_EQ(Messages(), "");
+  EXPECT_TRUE(signature->Edit3->text().isEmpty());
+  const std::vector<std::string> blocks = fixtures::DlzBlocks(journal);
+  archiveFile = (work.Path() / "Z0003.ABC1234567890_2026.ej").string();
+  fixtures::WriteFile(archiveFile, blocks[3]);
+  const struct {
+    std::string typed;
+    const char* message;
+  } cases[] = {
+      {day.signature, kSame},
+      {day.signature.substr(0, 39) + (day.signature[39] == '0' ? "1" : "0"), kDiffers},
+  };
+  for (const auto& c : cases) {
+    prompt.ClearEntries();
+    signature->Edit6->setText(QString::fromStdString(c.typed));
+    signature->Button5Click();
+    EXPECT_EQ(Text(signature->Edit2), day.signature);
+    EXPECT_EQ(Text(signature->Edit4), day.signature);
+    EXPECT_EQ(std::stoi(Text(signature->Edit3)), day.reportNumber);
+    EXPECT_NE(Messages().find(c.message), std::string::npos) << Messages();
+  }
+  // A day changed by one byte (a letter of its first document) is another day.
+  std::string changed = day.journal;
+  const std::size_t at = changed.find("PARAGON FISKALNY");
+  ASSERT_NE(at, std::string::npos);
+  changed[at] = 'B';
+  fixtures::WriteFile(archiveFile, sim::DlzEncode(changed));
+  prompt.ClearEntries();
+  signature->Edit6->setText(QString::fromStdString(day.signature));
+  signature->Button5Click();
+  EXPECT_NE(Messages().find(kDiffers), std::string::npos) << Messages();
+  fixtures::WriteFile(archiveFile, blocks[3]);
+
+  // Saving: the proposed name, the signed stream, never over a file.
+  const std::string target = (work.Path() / "zapis.txt").string();
+  dialog->saveAs = target;
+  signature->Button3Click();
+  ASSERT_FALSE(dialog->proposed.empty());
+  char proposed[32];
+  std::snprintf(proposed, sizeof proposed, "SaveDialog1:RD_%04d.txt", day.reportNumber);
+  EXPECT_EQ(dialog->proposed.back(), proposed);
+  EXPECT_EQ(std::filesystem::file_size(target), day.signedStream.size());
+  fixtures::WriteFile(target, "mine");
+  prompt.ClearEntries();
+  signature->Button3Click();
+  EXPECT_EQ(std::filesystem::file_size(target), 4u);
+  EXPECT_FALSE(Messages().empty());
+  // A cancelled dialog saves nothing anywhere.
+  dialog->saveAs.clear();
+  signature->Button3Click();
+  for (const char* n : {"CopyDecodeFile.txt", "DailyDataConverted.txt", "DailyReportFile.txt"})
+    EXPECT_FALSE(std::filesystem::exists(w->Job().workFiles.Path(n))) << n;
+}
+
+}  // namespace
