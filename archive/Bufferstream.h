@@ -125,7 +125,8 @@ class BufferStreamClass {
     static constexpr std::size_t kSpare = 32;
     bool Empty() const { return size_ == 0; }
     char Front() const { return bytes_[0]; }
-    std::string_view View() const { return {bytes_.data(), size_}; }
+    // Never a null pointer, even before the first byte.
+    std::string_view View() const { return {bytes_.empty() ? "" : bytes_.data(), size_}; }
     void Clear() { size_ = 0; }
     // n bytes at the end for the caller to write; kSpare more may be
     // written past them.
