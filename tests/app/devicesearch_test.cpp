@@ -81,7 +81,9 @@ class DeviceSearchTest : public ::testing::Test {
   std::string Field(QLineEdit* e) { return app::Cp(e->text()); }
 
   sim::TempWorkDir work;
-  platform::ScopedTimeScale fast{20};
+  // The probes read an answer once, 300 ms after the request: 60 ms in real
+  // time still holds on a loaded machine.
+  platform::ScopedTimeScale fast{5};
   platform::ScriptedPrompt prompt;
   StandInWindows windows;
   std::unique_ptr<sim::PtyDevice> device;
@@ -188,6 +190,7 @@ TEST_F(DeviceSearchTest, SilentPortGivesThePrinterLayoutAndTheMessage) {
 }
 
 TEST_F(DeviceSearchTest, ModuleThroughThePrinter) {
+  platform::ScopedTimeScale slower(2);  // the module answers through the printer
   auto printer = std::make_shared<sim::PrinterModel>(
       std::make_shared<sim::JournalModel>(sim::SampleJournal()));
   Start(printer);
@@ -216,6 +219,7 @@ TEST_F(DeviceSearchTest, NoModuleBehindThePrinterTakesItOutOfPassThrough) {
 }
 
 TEST_F(DeviceSearchTest, UnattendedPortUnknownToTheScanPrinterIsReadThroughItself) {
+  platform::ScopedTimeScale slower(2);  // the module answers through the printer
   UnattendedMode = true;
   CommandLinePort = "com5";
   CommandLineViaPrinter = -1;
@@ -272,6 +276,7 @@ TEST_F(DeviceSearchTest, WindowAnswersDuringTheSearchAndRefusesASecondOne) {
 // Unticking the box leaves the pass-through that a search through the
 // printer began; ticking it does nothing by itself.
 TEST_F(DeviceSearchTest, UntickingThroughThePrinterLeavesThePassThrough) {
+  platform::ScopedTimeScale slower(2);  // the module answers through the printer
   auto printer = std::make_shared<sim::PrinterModel>(
       std::make_shared<sim::JournalModel>(sim::SampleJournal()));
   Start(printer);

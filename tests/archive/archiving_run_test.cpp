@@ -254,8 +254,12 @@ TEST_F(ArchivingRun, AbortDuringABlockReadStopsCleanly) {
     }
     return std::nullopt;
   };
+  // Only block 2 comes slowly: the blocks before it come whole, so no
+  // scheduling delay can stretch their pieces' pauses past the reader's
+  // silence and make it ask again.
   config.pieceBytes = 16;
   config.pauseMs = 400;
+  config.piecesFromBlock = 2;
   Start(config);
   EXPECT_EQ(RunOnce(), ArchDoingClass::kAborted);
   // The block would take many seconds more.

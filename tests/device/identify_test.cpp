@@ -72,8 +72,10 @@ std::unique_ptr<KolvarPortsType> Record(int com, int vendor, const std::string& 
 
 class IdentifyTest : public ::testing::Test {
  protected:
-  // The probes' waits (seconds each) run fast.
-  platform::ScopedTimeScale fast_{10};
+  // The probes' waits are seconds each, but an answer is read once, 300 or
+  // 500 ms after its request: at half speed a loaded machine still delivers
+  // it in time. Devices that never answer run faster.
+  platform::ScopedTimeScale pace_{2};
   sim::TempWorkDir work_;
   UsbClass ports_{UsbClass::Roots{"/nonexistent", {}}};
 
@@ -124,6 +126,7 @@ TEST_F(IdentifyTest, ModuleBehindAPrinterIsFoundThroughThePrinter) {
 }
 
 TEST_F(IdentifyTest, SilentDeviceIsNotFoundAtAnySpeed) {
+  platform::ScopedTimeScale fast(10);
   sim::PtyDevice device(std::make_shared<SilentModel>(), 9);
   FakeWindow window(false);
   std::string name = device.PortName();
@@ -143,6 +146,10 @@ TEST_F(IdentifyTest, SilentDeviceIsNotFoundAtAnySpeed) {
 }
 
 TEST_F(IdentifyTest, StreamingDeviceIsReportedAfterTheSettlingTime) {
+  // At the fixture's pace: the first look at the line comes 20 ms after the
+  // port opens, and the pseudo-terminal hands queued bytes on to the reader
+  // through a kernel worker that a loaded machine may hold up for more than
+  // a faster scale leaves.
   auto model = std::make_shared<StreamingModel>();
   sim::PtyDevice device(model, 9);
   // It is sending already when the probe starts: more is queued than the
@@ -219,6 +226,8 @@ TEST_F(IdentifyTest, RecordedTypeChoosesTheProbe) {
       {"USB UART", std::make_shared<sim::JournalModel>(), kIdentifyRecordNoAnswer},
   };
   for (const auto& c : cases) {
+    // A device that answers keeps the fixture's pace; the rest run fast.
+    platform::ScopedTimeScale pace(c.result == kIdentifyRecordNoAnswer ? 10 : 2);
     sim::PtyDevice device(c.model, 9);
     auto record = Record(9, kMakerVendorId, c.description);
     FastCom port;

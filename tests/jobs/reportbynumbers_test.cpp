@@ -53,8 +53,10 @@ const char* const kNotGenerated = "\nRaport okrsowy nie mo\xBF" "e zosta\xE6 wyg
 
 class ReportByNumbersTest : public ::testing::Test {
  protected:
+  // The printer's replies are awaited a second: a third of that in real time
+  // still holds on a loaded machine.
   ReportByNumbersTest()
-      : scale_(8), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
+      : scale_(3), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
     fixtures::JournalOptions o;
     o.days = 8;
     o.seed = 23;

@@ -60,8 +60,11 @@ std::int64_t RunAborting(void (*worker)(PrinterRDORepType*), PrinterRDORepType& 
 
 class PrinterWorkerTest : public ::testing::Test {
  protected:
+  // The printer's waits (the number's reply, the silence that ends a
+  // printout) are a second long; a third of that in real time leaves room for
+  // a loaded machine.
   PrinterWorkerTest()
-      : scale_(8), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
+      : scale_(3), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
     fixtures::JournalOptions o;
     o.days = 3;
     journal_ = fixtures::GenerateJournal(o);
@@ -169,6 +172,9 @@ TEST_F(PrinterWorkerTest, ANumberOfTheWrongLengthSendsNoRequest) {
 }
 
 TEST_F(PrinterWorkerTest, AbortDuringTheFirstWaitOrMidPrintoutEndsWithinASecond) {
+  // The first wait polls every 0.8 s: real time, so that the second's
+  // margin is not eaten by a slow scheduler.
+  platform::ScopedTimeScale realTime(1);
   // A printer that prints nothing: the first wait.
   printer_->SetPrintout("#o", "");
   job_.operation = 1;

@@ -238,8 +238,10 @@ TEST_F(PeriodChainTest, RateLinesFromThePrintersRates) {
 
 class RatePassTest : public PeriodChainTest {
  protected:
+  // The printer's replies are awaited a second: a third of that in real time
+  // still holds on a loaded machine.
   RatePassTest()
-      : scale_(8), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
+      : scale_(3), printer_(std::make_shared<sim::PrinterModel>()), device_(printer_, 11) {
     platform::SetPrompt(&prompt_);
     sim::PrinterDailyReport r;
     r.number = 12;

@@ -377,22 +377,22 @@ std::string JournalModel::JobReply(const JobCommand& command) const {
 
 void JournalModel::Note(std::string request) { requests_.push_back(std::move(request)); }
 
-void JournalModel::Answer(std::string reply) {
+void JournalModel::Answer(std::string reply, bool inPieces) {
   if (config_.holdAt >= 0 && static_cast<std::size_t>(config_.holdAt) < reply.size()) {
     held_ += reply.substr(static_cast<std::size_t>(config_.holdAt));
     reply.resize(static_cast<std::size_t>(config_.holdAt));
   }
-  Queue(std::move(reply));
+  Queue(std::move(reply), inPieces);
 }
 
-void JournalModel::Queue(std::string reply) {
+void JournalModel::Queue(std::string reply, bool inPieces) {
   if (reply.empty()) return;
   std::int64_t t = platform::Clock::MonotonicMs() + config_.answerDelayMs;
-  std::size_t piece =
-      config_.pieceBytes > 0 ? static_cast<std::size_t>(config_.pieceBytes) : kPieceLimit;
+  const bool paced = inPieces && config_.pieceBytes > 0;
+  std::size_t piece = paced ? static_cast<std::size_t>(config_.pieceBytes) : kPieceLimit;
   bool first = true;
   for (std::size_t at = 0; at < reply.size(); at += piece) {
-    if (!first && config_.pieceBytes > 0) t += config_.pauseMs;
+    if (!first && paced) t += config_.pauseMs;
     first = false;
     queue_.push_back({reply.substr(at, piece), t});
   }
@@ -417,13 +417,15 @@ void JournalModel::FinishJob() {
   c.fields.assign(parts.size() > 2 ? parts.begin() + 2 : parts.end(), parts.end());
   jobs_.push_back(c);
   std::string reply = JobReply(c);
+  bool inPieces = AllInPieces();
   if (c.letter == 'F' && !c.crAfterLetter && c.text.empty() && c.prefixA != 2 && c.prefixA != 3) {
     Note("block " + std::to_string(LastNumberField(c)));
     if (config_.dropBlockEnd && !reply.empty() && reply.back() == kEnd) reply.pop_back();
+    inPieces = inPieces || LastNumberField(c) >= config_.piecesFromBlock;
   } else {
     Note("job " + c.raw);
   }
-  Answer(std::move(reply));
+  Answer(std::move(reply), inPieces);
   state_ = State::kIdle;
   job_.clear();
   command_ = {};
@@ -436,8 +438,8 @@ void JournalModel::Feed(char c) {
         state_ = State::kEsc;
       } else if (c == kEnq) {
         Note("enq");
-        if (!held_.empty()) Queue(std::exchange(held_, {}));
-        if (config_.answerEnq) Queue(std::string(1, config_.enqAnswer));
+        if (!held_.empty()) Queue(std::exchange(held_, {}), AllInPieces());
+        if (config_.answerEnq) Queue(std::string(1, config_.enqAnswer), AllInPieces());
       } else if (c == kCan) {
         Note("can");
         queue_.clear();
@@ -448,15 +450,15 @@ void JournalModel::Feed(char c) {
     case State::kEsc:
       if (c == 'Y') {
         Note("ident");
-        Answer(IdentificationReply());
+        Answer(IdentificationReply(), AllInPieces());
         state_ = State::kIdle;
       } else if (c == 'S') {
         Note("status");
-        Answer(StatusReply());
+        Answer(StatusReply(), AllInPieces());
         state_ = State::kIdle;
       } else if (c == 'D') {
         Note("directory");
-        Answer(DirectoryReply());
+        Answer(DirectoryReply(), AllInPieces());
         state_ = State::kIdle;
       } else if (c == 'P') {
         state_ = State::kFrame;  // a printer or cash-register frame: not for the module

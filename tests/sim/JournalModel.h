@@ -80,6 +80,9 @@ struct JournalConfig {
   // milliseconds before each piece after the first (0: one piece).
   int pieceBytes = 0;
   int pauseMs = 0;
+  // When not negative, only the blocks of files numbered from this on are
+  // cut into pieces; every other reply comes in one.
+  int piecesFromBlock = -1;
   // After this many bytes of a reply (0: before the first) the module stops
   // and sends the rest only when reminded with ENQ (-1: never stops).
   int holdAt = -1;
@@ -143,8 +146,10 @@ class JournalModel : public DeviceModel {
 
   void Feed(char c);
   void FinishJob();
-  void Answer(std::string reply);
-  void Queue(std::string reply);
+  // Whether a reply other than a block is cut into pieces.
+  bool AllInPieces() const { return config_.piecesFromBlock < 0; }
+  void Answer(std::string reply, bool inPieces);
+  void Queue(std::string reply, bool inPieces);
   void Note(std::string request);
   void Pump(Line& line);
   const JournalFile* FindFile(int number) const;
