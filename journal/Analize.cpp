@@ -562,6 +562,8 @@ void AnalizeClass::ReadCopyClosing() {
   when[4] = ToU16(text.NextInt());
   job_->closingSignature.clear();
   const std::string_view rest = text.View();
-  const std::size_t digit = rest.find_first_of("0123456789");
+  // The signature is printed in upper-case hexadecimal: it may begin with a
+  // letter A-F.
+  const std::size_t digit = rest.find_first_of("0123456789ABCDEF");
   if (digit != std::string_view::npos) job_->closingSignature = std::string(rest.substr(digit, 40));
 }

@@ -187,11 +187,10 @@ TEST_P(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
 
   // The closing record: title, date and time, signature.
   const std::string& record = journal.closingRecord;
-  const std::string when = record.substr(23, 17);  // "YYYY-MM-DD, hh:mm"
+  const std::string when = record.substr(23, 14);  // "YY-MM-DD hh:mm"
   const std::string signature = record.substr(40);
   ASSERT_EQ(result.lines.size(), 2u);
-  EXPECT_EQ(result.lines[0],
-            record.substr(0, 23) + when.substr(2, 8) + " " + when.substr(12) + " ");
+  EXPECT_EQ(result.lines[0], record.substr(0, 23) + when + " ");
   EXPECT_EQ(result.lines[1], signature);
   SpinUntil([] { return false; }, 30);
   EXPECT_EQ(w->ListBox->texts().filter(QString::fromUtf8("ZAMKNIĘCIA")).size(), 1);

@@ -102,6 +102,24 @@ std::vector<std::string> Summary(const std::string& text) {
   return lines;
 }
 
+// Every line of a text ended by CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string Counter(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06d", n);
+  return text;
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -144,6 +162,35 @@ TEST_F(ArchivePeriod, ByDatesAndByNumbersSumTheRangeAsTheGeneratorDid) {
     EXPECT_TRUE(Has(summary, Columns(kDue, Plain(sum.totalDue))));
     EXPECT_TRUE(Has(summary, Columns(kTax, Plain(sum.totalTax))));
     EXPECT_TRUE(Has(summary, Columns("KW. ANUL. PARAGON\xD3W", Plain(sum.cancelledAmount))));
+    // Sales and tax per rate, and the counters.
+    const fixtures::Rates& rates = journal_.days[3].rates;
+    for (std::size_t r = 0; r < rates.size(); ++r) {
+      const std::string letter(1, "ABCDEFG"[r]);
+      SCOPED_TRACE(letter);
+      if (rates[r] == fixtures::kRateAbsent) continue;
+      if (rates[r] == fixtures::kRateExempt) {
+        EXPECT_TRUE(Has(summary, Columns("SP. ZW. PTU " + letter, Plain(sum.sales[r]))));
+        continue;
+      }
+      EXPECT_TRUE(Has(summary, Columns("SPRZED. OPODATK. PTU " + letter, Plain(sum.sales[r]))));
+      // A rate of 0 % has no tax line.
+      EXPECT_EQ(Has(summary, Columns("KWOTA PTU " + letter, Plain(sum.tax[r]))), rates[r] > 0);
+    }
+    EXPECT_TRUE(Has(summary, Columns("ILO\x8C\xC6 PARAGON\xD3W", Counter(sum.receipts))));
+    EXPECT_TRUE(Has(summary, Columns("ILO\x8C\xC6 ANULOWANYCH PARAGON\xD3W", Counter(sum.cancelled))));
+    // The copy is closed: the heading shows its closing record and the number
+    // of the copy opened in the first daily report.
+    const std::string& record = journal_.closingRecord;
+    const std::string closedAt = "20" + record.substr(23, 14) + " ";
+    const auto lines = Lines(text);
+    EXPECT_TRUE(Has(lines, "TYLKO DO ODCZYTU:      " + closedAt));
+    EXPECT_TRUE(Has(lines, record.substr(40, 40)));
+    EXPECT_TRUE(Has(lines, "ZAMKNI\xCA" "CIE KOPII ELEKTRONICZ. NR: 000001"));
+    const auto range = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.compare(0, 3, "Od ") == 0;
+    });
+    ASSERT_NE(range, lines.end());
+    EXPECT_EQ(range->substr(20), "do " + closedAt);
     ASSERT_EQ(prompt_.Entries().size(), 1u);
     EXPECT_EQ(prompt_.Entries()[0].caption, "FORMAT WYNIKU");
     EXPECT_EQ(ReportByNumbers, 0);
@@ -201,6 +248,8 @@ TEST_F(ArchivePeriod, ClosingDataLoadMarksTheClosingRecordAndAnalysesTheLastDay)
   EXPECT_EQ(job_.lastDailyReportKind, 1);
   EXPECT_FALSE(job_.closingSignature.empty());
   EXPECT_NE(journal_.closingRecord.find(job_.closingSignature), std::string::npos);
+  EXPECT_EQ(job_.closingSignature, journal_.closingRecord.substr(40));
+  EXPECT_EQ(job_.closingDateTime[0], 2000 + std::stoi(journal_.closingRecord.substr(23, 2)));
   const AnalizeClass& analyser = GlobalAnalize();
   ASSERT_GT(analyser.RecordCount(), 0);
   EXPECT_EQ(analyser.Record(analyser.RecordCount() - 1).reportNumber, journal_.days[19].reportNumber);

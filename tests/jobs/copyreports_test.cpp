@@ -231,6 +231,17 @@ TEST_P(CopyPeriodReportTest, ReportsOfTheCopyAddUpToTheGeneratedDays) {
     const fixtures::DayTally sum = fixtures::SumTallies(journal_, c.first, c.last);
     EXPECT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue)))) << testing::PrintToString(Shown());
     EXPECT_TRUE(ShowsLine(Columns(kVat, Plain(sum.totalTax))));
+    // Sales per rate and the receipt count of the range.
+    const fixtures::Rates& rates = journal_.days[static_cast<std::size_t>(c.last)].rates;
+    for (std::size_t r = 0; r < rates.size(); ++r) {
+      if (rates[r] < 0) continue;
+      EXPECT_TRUE(ShowsLine(Columns(std::string("SPRZED. OPODATK. PTU ") + "ABCDEFG"[r],
+                                    Plain(sum.sales[r]))))
+          << "ABCDEFG"[r];
+    }
+    char receipts[16];
+    std::snprintf(receipts, sizeof receipts, "%06d", sum.receipts);
+    EXPECT_TRUE(ShowsLine(Columns("ILO\x8C\xC6 PARAGON\xD3W", receipts)));
     EXPECT_EQ(ShowsLine("           RAPORT ROZLICZENIOWY"), c.settlement);
     if (c.settlement) {
       EXPECT_EQ(SettlementRequested.load(), 0);

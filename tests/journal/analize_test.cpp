@@ -501,6 +501,7 @@ class FakeWindow : public platform::UiWindow {
 
 TEST_F(AnalizeTest, ClosingDataOfAClosedCopyComesFromTheRawText) {
   const std::string sig = "0123456789ABCDEF0123456789ABCDEF01234567";
+  const std::string lettered = "ABCDEF0123456789ABCDEF0123456789ABCDEF01";
   const std::string key =
       "DATA I CZAS ZAMKNI\xCA"
       "CIA:";
@@ -519,6 +520,12 @@ TEST_F(AnalizeTest, ClosingDataOfAClosedCopyComesFromTheRawText) {
        sig,
        true},
       {"four-digit year", key + "2026-11-05, 21:05 " + sig, 1, {2026, 11, 5, 21, 5}, sig, true},
+      {"signature opening with a letter",
+       key + "26-11-05 21:05 \r\n" + lettered,
+       1,
+       {2026, 11, 5, 21, 5},
+       lettered,
+       true},
       {"text ends early", key + "26-1-5 7:0 0123", 1, {2026, 1, 5, 7, 0}, "0123", true},
       {"no raw text flag", key + " 26-01-05 14:30 " + sig, 0, {}, "old", false},
       {"no closing", "RAPORT FISKALNY DOBOWY 2026", 1, {}, "old", false},

@@ -146,12 +146,12 @@ TEST_P(CopyShowTest, ClosedCopyFetchesItsClosingDataOnce) {
   EXPECT_EQ(ClosingRequests(), 1);
   const std::string& record = journal.closingRecord;
   EXPECT_EQ(job_.closingSignature, record.substr(40));
-  const std::string when = record.substr(23, 17);  // "YYYY-MM-DD, hh:mm"
-  EXPECT_EQ(job_.closingDateTime[0], std::stoi(when.substr(0, 4)));
-  EXPECT_EQ(job_.closingDateTime[1], std::stoi(when.substr(5, 2)));
-  EXPECT_EQ(job_.closingDateTime[2], std::stoi(when.substr(8, 2)));
-  EXPECT_EQ(job_.closingDateTime[3], std::stoi(when.substr(12, 2)));
-  EXPECT_EQ(job_.closingDateTime[4], std::stoi(when.substr(15, 2)));
+  const std::string when = record.substr(23, 14);  // "YY-MM-DD hh:mm"
+  EXPECT_EQ(job_.closingDateTime[0], 2000 + std::stoi(when.substr(0, 2)));
+  EXPECT_EQ(job_.closingDateTime[1], std::stoi(when.substr(3, 2)));
+  EXPECT_EQ(job_.closingDateTime[2], std::stoi(when.substr(6, 2)));
+  EXPECT_EQ(job_.closingDateTime[3], std::stoi(when.substr(9, 2)));
+  EXPECT_EQ(job_.closingDateTime[4], std::stoi(when.substr(12, 2)));
   const auto listed = Listed();
   EXPECT_EQ(listed.size(), journal.days.size());
   for (const auto& line : listed) EXPECT_EQ(line.find("  C  "), std::string::npos) << line;
