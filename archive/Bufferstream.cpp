@@ -1,6 +1,7 @@
 #include "archive/Bufferstream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "archive/Archiveconvert.h"
@@ -16,6 +17,69 @@ constexpr int kWidth = 40;
 // ą ć ę ł ń ó ś ź ż of 0x17..0x1F, in Windows-1250.
 constexpr unsigned char kDeviceLetters[18] = {165, 198, 202, 163, 209, 211, 140, 143, 175,
                                               185, 230, 234, 179, 241, 243, 156, 159, 191};
+// The bytes a document line copies as text (every byte from 0x0E but the
+// title mark), and what each becomes in Windows-1250.
+struct TextByteTable {
+  bool plain[256] = {};
+  unsigned char out[256] = {};
+};
+constexpr TextByteTable kTextBytes = [] {
+  TextByteTable t;
+  for (int c = 0; c < 256; ++c) {
+    t.plain[c] = c >= 0x0E && c != 0x81;
+    t.out[c] = static_cast<unsigned char>(c);
+  }
+  for (int c = 0x0E; c <= 0x1F; ++c) t.out[c] = kDeviceLetters[c - 0x0E];
+  return t;
+}();
+constexpr std::string_view kDashRow = "----------------------------------------";
+constexpr char kBlankChunk[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// The index of the first byte from `from` that is no text byte (see
+// kTextBytes), or length. Eight bytes at a time while they are in the text:
+// a byte below 0x0E or equal to 0x81 sets the top bit of its lane, and the
+// lowest lane so marked is exact (borrows only run upwards from it).
+int TextSpanEnd(const char* data, int from, int length) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  int j = from;
+  while (j + 8 <= length) {
+    std::uint64_t w;
+    std::memcpy(&w, data + j, sizeof w);
+    const std::uint64_t title = w ^ (0x81 * kOnes);
+    const std::uint64_t marks =
+        ((w - 0x0E * kOnes) & ~w & kTops) | ((title - kOnes) & ~title & kTops);
+    if (marks != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return j + std::countr_zero(marks) / 8;
+      }
+      break;
+    }
+    j += 8;
+  }
+  while (j < length && kTextBytes.plain[static_cast<unsigned char>(data[j])]) ++j;
+  return j;
+}
+
+// Copies a span of text bytes, device letters put as Windows-1250 letters.
+void CopyTextSpan(const unsigned char* from, std::size_t n, char* to) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, from + k, sizeof w);
+    // Device letters are the only bytes below 0x20 in a span.
+    if (((w - 0x20 * kOnes) & ~w & kTops) == 0) {
+      std::memcpy(to + k, &w, sizeof w);
+    } else {
+      for (std::size_t b = k; b < k + 8; ++b) to[b] = static_cast<char>(kTextBytes.out[from[b]]);
+    }
+  }
+  for (; k < n; ++k) to[k] = static_cast<char>(kTextBytes.out[from[k]]);
+}
+
 // Inside a column-mode run: the field delimiter (no text byte is below 0x20).
 constexpr char kFieldDelimiter = '\x01';
 constexpr const char* kSkippedFile = "Pomini\xEAto nieczytelny plik archiwum: ";
@@ -143,14 +207,35 @@ void BufferStreamClass::FindDocumentEnd() {
   documentEnd = nul == nullptr ? length : static_cast<int>(nul - text.Data()) + 1;
 }
 
-void BufferStreamClass::Emit(std::string& line, int& total) {
+void BufferStreamClass::RenderRow::Append(std::string_view s) {
+  if (!s.empty()) std::memcpy(Extend(s.size()), s.data(), s.size());
+}
+
+void BufferStreamClass::RenderRow::AppendBlanks(std::size_t n) {
+  // Whole chunks; the last may run into the spare bytes past the end.
+  char* at = Extend(n);
+  for (std::size_t k = 0; k < n; k += sizeof kBlankChunk)
+    std::memcpy(at + k, kBlankChunk, sizeof kBlankChunk);
+}
+
+void BufferStreamClass::Emit(RenderRow& row, int& total) {
+  const std::string_view line = row.View();
+  if (keepLines_) {
+    keptBytes_.append(line);
+    keptEnds_.push_back(keptBytes_.size());
+  }
+  EmitLine(line, total);
+  row.Clear();
+}
+
+void BufferStreamClass::EmitLine(std::string_view line, int& total) {
   const int length = static_cast<int>(line.size());
   total += length;
   // The job's character count is kept in chars_ while a document is rendered
   // (only this thread writes it) and published at the document's end.
   if (job_ == nullptr || chars_ < static_cast<std::int64_t>(job_->outputLimit)) {
     if (lineTable != nullptr && !lineTable->Full())
-      lineTable->AddLine(std::string_view(line).substr(0, CharBufClass::kRowSize - 1));
+      lineTable->AddLine(line.substr(0, CharBufClass::kRowSize - 1));
     // Lines are shown only when there is a window to show them.
     if (job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr)
       rowSink->AddRow(line, true);
@@ -163,7 +248,17 @@ void BufferStreamClass::Emit(std::string& line, int& total) {
     outputFile->append(line);
     outputFile->append("\r\n");
   }
-  line.clear();
+}
+
+void BufferStreamClass::ReplayDocument() {
+  int total = 0;
+  chars_ = job_ != nullptr ? job_->charCount.load() : 0;
+  std::size_t from = 0;
+  for (const std::size_t end : keptEnds_) {
+    EmitLine(std::string_view(keptBytes_).substr(from, end - from), total);
+    from = end;
+  }
+  FinishDocument();
 }
 
 int BufferStreamClass::RenderDocument() {
@@ -171,10 +266,12 @@ int BufferStreamClass::RenderDocument() {
   bool centre = true;
   bool title = false;
   int total = 0;
-  std::string& line = line_;
-  std::string& run = run_;
-  line.clear();
-  run.clear();
+  RenderRow& line = line_;
+  RenderRow& run = run_;
+  line.Clear();
+  run.Clear();
+  keptBytes_.clear();
+  keptEnds_.clear();
   const int length = text.Length();
   const char* data = text.Data();
   chars_ = job_ != nullptr ? job_->charCount.load() : 0;
@@ -198,7 +295,7 @@ int BufferStreamClass::RenderDocument() {
         break;
       case 0x07:
         centre = false;
-        line.append(kWidth, '-');
+        line.Append(kDashRow);
         Emit(line, total);
         break;
       case 0x08: {
@@ -207,9 +304,9 @@ int BufferStreamClass::RenderDocument() {
         if (n == 0) break;
         ++i;
         if (columns) {
-          run += kFieldDelimiter;
+          *run.Extend(1) = kFieldDelimiter;
         } else {
-          run.append(static_cast<std::size_t>(RunBlanks(n)), ' ');
+          run.AppendBlanks(static_cast<std::size_t>(RunBlanks(n)));
         }
         break;
       }
@@ -220,46 +317,51 @@ int BufferStreamClass::RenderDocument() {
         break;
       case 0x0D: {
         if (columns) {
-          PlaceColumnFields(run, kFieldDelimiter, line);
+          columns_.clear();
+          PlaceColumnFields(run.View(), kFieldDelimiter, columns_);
+          line.Append(columns_);
           columns = false;
-        } else if ((centre || title) && !run.empty() && run.front() == ' ') {
-          const std::size_t first = run.find_first_not_of(' ');
+        } else if ((centre || title) && !run.Empty() && run.Front() == ' ') {
+          const std::string_view all = run.View();
+          const std::size_t first = all.find_first_not_of(' ');
           const std::string_view rest =
-              first == std::string::npos ? std::string_view() : std::string_view(run).substr(first);
+              first == std::string_view::npos ? std::string_view() : all.substr(first);
           const int size = static_cast<int>(rest.size());
-          if (size < kWidth) line.append(static_cast<std::size_t>((kWidth - size) / 2), ' ');
-          line.append(rest);
-        } else if (line.empty()) {
-          line.swap(run);
+          if (size < kWidth) line.AppendBlanks(static_cast<std::size_t>((kWidth - size) / 2));
+          line.Append(rest);
+        } else if (line.Empty()) {
+          // The collected text is the line as it stands.
+          title = false;
+          Emit(run, total);
+          break;
         } else {
-          line.append(run);
+          line.Append(run.View());
         }
         title = false;
-        run.clear();
+        run.Clear();
         Emit(line, total);
         break;
       }
-      default:
-        if (c >= 0x0E && c <= 0x1F) {
-          run += static_cast<char>(kDeviceLetters[c - 0x0E]);
-        } else {
-          // Plain text up to the next byte with a meaning of its own.
-          int j = i + 1;
-          while (j < length) {
-            const auto d = static_cast<unsigned char>(data[j]);
-            if (d < 0x20 || d == 0x81) break;
-            ++j;
-          }
-          run.append(data + i, static_cast<std::size_t>(j - i));
-          i = j - 1;
-        }
+      default: {
+        // Text up to the next byte with a meaning of its own, device letters
+        // included (as their Windows-1250 letters).
+        const int j = TextSpanEnd(data, i + 1, length);
+        const auto* from = reinterpret_cast<const unsigned char*>(data + i);
+        const auto n = static_cast<std::size_t>(j - i);
+        CopyTextSpan(from, n, run.Extend(n));
+        i = j - 1;
         break;
+      }
     }
   }
+  FinishDocument();
+  return total;
+}
+
+void BufferStreamClass::FinishDocument() {
   if (job_ != nullptr) job_->charCount = static_cast<std::int32_t>(chars_);
   stopped_ = job_ != nullptr && outputFile == nullptr &&
              job_->charCount > static_cast<std::int64_t>(job_->outputLimit);
-  return total;
 }
 
 bool BufferStreamClass::ClampRange(int& first, int& last) const {
@@ -473,6 +575,7 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
     const char* p = text.Data() + documentStart;
     const char* end = text.Data() + documentEnd;
     if (end > p && end[-1] == 0) --end;
+    bool renderedHere = false;
     // The type state follows the last title line before each mark.
     auto titles = [&](const char* from, const char* to) {
       if (type == nullptr || to <= from) return;
@@ -499,7 +602,16 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
       }
       ++p;
       if (!hit) continue;
-      RenderDocument();
+      // A document with several matching lines goes out once for each; its
+      // lines are rendered the first time and sent again after that.
+      if (renderedHere) {
+        ReplayDocument();
+      } else {
+        keepLines_ = !firstMatchOnly;
+        RenderDocument();
+        keepLines_ = false;
+        renderedHere = true;
+      }
       ++rendered;
       if (stopped_ || firstMatchOnly) break;
     }

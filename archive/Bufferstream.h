@@ -12,10 +12,12 @@
 // never rendered; a text without any form feed is one document.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/Dynamicptrarray.h"
 #include "device/Filedirtype.h"
@@ -116,7 +118,39 @@ class BufferStreamClass {
   // Walks every document of [first, last]; visit returns false to end the walk.
   template <class Visit>
   void Walk(int first, int last, bool abortable, Visit visit);
-  void Emit(std::string& line, int& total);
+  // A rendered line under construction: grows in place and keeps a few
+  // spare bytes past its end, so short fills are whole fixed-size stores.
+  class RenderRow {
+   public:
+    static constexpr std::size_t kSpare = 32;
+    bool Empty() const { return size_ == 0; }
+    char Front() const { return bytes_[0]; }
+    // Never a null pointer, even before the first byte.
+    std::string_view View() const { return {bytes_.empty() ? "" : bytes_.data(), size_}; }
+    void Clear() { size_ = 0; }
+    // n bytes at the end for the caller to write; kSpare more may be
+    // written past them.
+    char* Extend(std::size_t n) {
+      if (size_ + n + kSpare > bytes_.size())
+        bytes_.resize(std::max(bytes_.size() * 2, size_ + n + kSpare));
+      char* at = bytes_.data() + size_;
+      size_ += n;
+      return at;
+    }
+    void Append(std::string_view s);
+    void AppendBlanks(std::size_t n);
+
+   private:
+    std::vector<char> bytes_;
+    std::size_t size_ = 0;
+  };
+  void Emit(RenderRow& line, int& total);
+  // Sends the lines kept by the last RenderDocument again, as a new
+  // rendering of the same document would.
+  void ReplayDocument();
+  void EmitLine(std::string_view line, int& total);
+  // Publishes the document's character count and whether the walk stops.
+  void FinishDocument();
   bool InvoiceVatMatches(const char*& p, int vat) const;
   bool ReceiptVatMatches(const char* p, int vat) const;
 
@@ -125,8 +159,14 @@ class BufferStreamClass {
   const DynamicPtrArrayClass<FileDirType>* records_;
   bool stopped_ = false;
   std::int64_t chars_ = 0;
-  std::string line_;
-  std::string run_;
+  RenderRow line_;
+  RenderRow run_;
+  std::string columns_;
+  // While keepLines_ is set, RenderDocument keeps its lines here (their bytes
+  // one after another, and where each ends).
+  bool keepLines_ = false;
+  std::string keptBytes_;
+  std::vector<std::size_t> keptEnds_;
 };
 
 // Windows-1250 text in capitals (letters of the Latin-2 range included), as

@@ -96,6 +96,11 @@ TEST_F(SmallArchive, RendersFortyColumnLines) {
       {"the head before the first form feed", "HEAD\r\x0C\x01" "A\r", {"A"}},
       {"no form feed: one document", "A\rB\r", {"A", "B"}},
       {"a long line", "\x0C\x01" + sixty + "\r", {sixty}},
+      {"letters and long blank runs inside long text",
+       "\x0C\x01" "ABCDEFGHIJ\x0EKLMNOPQR\x08\x40STUVWXYZ0123\x08\x35\x1F\r",
+       {"ABCDEFGHIJ\xA5KLMNOPQR" + Blanks(32) + "STUVWXYZ0123" + Blanks(21) + "\xBF"}},
+      {"a title mark inside long text is no text",
+       std::string("\x0C\x01" "ABCDEFGHIJK\x00LMNOPQRSTU   X\r", 29), {"ABCDEFGHIJKLMNOPQRSTU   X"}},
       // Walk faults: nothing rendered is no reason to stop.
       {"document of empty lines", "\x0C\x01\r\r\x0C\x01" "B\r", {"", "", "B"}},
       {"two form feeds", "\x0C\x01" "A\r\x0C\x0C\x01" "B\r", {"A", "B"}},
@@ -201,6 +206,19 @@ TEST_F(SmallArchive, EveryMatchRendersAgainAndNumbersMatchWhole) {
   const std::string receipt = std::string("\x0C\x00PARAGON\r", 10) + bread + bread + bread;
   EXPECT_EQ(Find(receipt, "CHLEB", "PARAGON", BufferStreamClass::kNoVat), 3);
   EXPECT_EQ(Find(receipt, "CHLEB", "PARAGON", BufferStreamClass::kNoVat, true), 1);
+  {
+    // Each match sends the whole document again, line for line.
+    std::string out;
+    BufferStreamClass reader(work_.Path().string() + "/", &job_, &records_);
+    reader.outputFile = &out;
+    EXPECT_EQ(reader.FindDocument(0, 0, BufferStreamClass::kGoodsMark, "CHLEB", false, "PARAGON",
+                                  BufferStreamClass::kNoVat),
+              3);
+    const std::string line = "CHLEB 1 x2,00 2,00 A";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {"PARAGON", line, line, line});
+    EXPECT_EQ(Lines(out), expected);
+  }
 
   Write({"\x0C\x03 120\r", "\x0C\x03" "11\r\x03" "12\r", "\x0C\x01X\r\x03 12\r"});
   BufferStreamClass reader(work_.Path().string() + "/", &job_, &records_);
