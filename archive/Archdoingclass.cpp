@@ -32,10 +32,11 @@ constexpr int kShortReply = 30;
 constexpr int kAttempts = 2;
 constexpr int kPauseBeforeRead = 200;
 
-// Draining ends after this many empty polls in a row, or after the limit
-// (a device that keeps talking must not hold the run forever).
-constexpr int kDrainQuietPolls = 20;
+// Draining between attempts ends after this long without a byte, or after
+// the limit (a device that keeps talking must not hold the run forever).
+constexpr int kDrainQuietMs = 200;
 constexpr int kDrainLimitMs = 5000;
+constexpr int kDrainPollMs = 10;
 
 // Texts of the run log (Windows-1250).
 constexpr const char* kStart = "Rozpocz\xEA" "cie odczytu z <";
@@ -448,6 +449,10 @@ bool ArchDoingClass::ReadBlock(KolvarCopyClass& link, int number) {
   bool read = link.ReadBlock(data_, number);
   if (data_.Length() < kShortReply && !link.Port().Hungup() && !AbortRequested()) {
     Wait(kPauseBeforeRead);
+    // A short reply may be the start of one that paused longer than the
+    // reader waits: let the rest of it come and go first, or it would end up
+    // in front of the second reply.
+    Drain(link, KolvarCopyClass::kBlockSilenceMs);
     data_.Clear();
     read = link.ReadBlock(data_, number);
   }
@@ -455,18 +460,18 @@ bool ArchDoingClass::ReadBlock(KolvarCopyClass& link, int number) {
   return read;
 }
 
-void ArchDoingClass::Drain(KolvarCopyClass& link) {
+void ArchDoingClass::Drain(KolvarCopyClass& link, int quietMs) {
   iBuffer junk;
-  int quiet = 0;
-  for (int spent = 0; quiet < kDrainQuietPolls && spent < kDrainLimitMs; spent += 10) {
+  // Both budgets count as passed once the run is asked to stop.
+  const platform::Deadline limit(kDrainLimitMs);
+  platform::Deadline quiet(quietMs);
+  while (!quiet.Passed() && !limit.Passed()) {
     if (link.Port().InQueue() > 0) {
       junk.Clear();
       link.Port().ReadAvailable(junk, 0);
-      quiet = 0;
-    } else {
-      ++quiet;
+      quiet.Restart();
     }
-    platform::Clock::Sleep(10);
+    platform::Clock::Sleep(kDrainPollMs);
   }
 }
 
@@ -487,7 +492,7 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       if (AbortRequested()) return false;  // cut short by the stop: nothing written
       Log("Plik: " + archiveDirectory_ + name + kReadFailed);
       if (deviceLost_) return false;
-      Drain(link);
+      Drain(link, kDrainQuietMs);
       continue;
     }
     ++filesRead_;
@@ -508,7 +513,7 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       Log(kSaved + name);
     }
     if (blockSound) return true;
-    Drain(link);
+    Drain(link, kDrainQuietMs);
   }
   return false;
 }

@@ -114,7 +114,9 @@ class ArchDoingClass {
   // One Directory line: true when a sound file is on disk afterwards.
   bool ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry);
   bool ReadBlock(KolvarCopyClass& link, int number);
-  void Drain(KolvarCopyClass& link);
+  // Throws away what the port brings until it has been quiet for quietMs
+  // (clock milliseconds), but not past a limit or an abort.
+  void Drain(KolvarCopyClass& link, int quietMs);
   const FileDirType* FindOnDisk(const std::string& name) const;
   bool Sound(const iBuffer& block);
 

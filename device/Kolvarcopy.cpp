@@ -146,8 +146,8 @@ std::string KolvarCopyClass::BlockRequest(int number) const {
 
 bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
   WriteBytes(BlockRequest(number));
-  // The first byte may take the initial wait; once data flows, 500 ms of
-  // silence end the block.
+  // The first byte may take the initial wait; once data flows, a short
+  // silence ends the block.
   platform::Deadline silence(Identified() ? 10000 : 15000);
   if (!port_.IsOpen()) return false;
   buffer.Clear();
@@ -164,7 +164,7 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
         complete = true;
         break;
       }
-      silence = platform::Deadline(500);
+      silence = platform::Deadline(kBlockSilenceMs);
       continue;
     }
     // A device that has gone sends nothing more: no use waiting for it.

@@ -25,6 +25,10 @@ class KolvarCopyClass {
   static constexpr int kEj2 = 1;
   static constexpr int kEj3 = 2;
 
+  // Once a block's bytes flow, this much silence (clock milliseconds) ends
+  // the read.
+  static constexpr int kBlockSilenceMs = 500;
+
   // Opens the port at once at 115200 baud (read constant 20).
   explicit KolvarCopyClass(const std::string& portName);
   ~KolvarCopyClass();

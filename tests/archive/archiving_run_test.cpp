@@ -208,6 +208,28 @@ TEST_F(ArchivingRun, ShortFirstReplyIsAskedAgain) {
   ExpectComplete();
 }
 
+TEST_F(ArchivingRun, RestOfAStalledReplyStaysOutOfTheNextOne) {
+  // The first reply to block 1 stops after a few bytes for longer than the
+  // reader waits, so the run asks again; the rest still comes, after the run's
+  // pause before asking but before the port has been quiet for a reader's
+  // silence. Real time nearly: the margins either side are a quarter second
+  // of the device's time.
+  platform::ScopedTimeScale nearlyReal{1.5};
+  auto config = SoundJournal(3);
+  config.stallBlock = 1;
+  config.stallAfter = 8;
+  config.stallMs = 950;
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  // One clean second request, and file 1 saved once: never the stray rest
+  // glued to the second reply.
+  EXPECT_EQ(BlockRequests(1), 2);
+  const std::string saved = "Zapisano plik: " + FileOf(1).filename().string();
+  EXPECT_EQ(std::count(lines_.begin(), lines_.end(), saved), 1);
+  ExpectComplete();
+  ExpectOnlyArchiveFiles();
+}
+
 TEST_F(ArchivingRun, LostLinkWhileReplacingLeavesTheOldFile) {
   auto config = SoundJournal(5);
   Start(config);

@@ -387,7 +387,12 @@ void JournalModel::Answer(std::string reply, bool inPieces) {
 
 void JournalModel::Queue(std::string reply, bool inPieces) {
   if (reply.empty()) return;
-  std::int64_t t = platform::Clock::MonotonicMs() + config_.answerDelayMs;
+  const std::int64_t now = platform::Clock::MonotonicMs();
+  if (!queue_.empty() && queue_.back().takesNext && queue_.back().notBefore > now) {
+    queue_.back().bytes += reply;
+    return;
+  }
+  std::int64_t t = now + config_.answerDelayMs;
   const bool paced = inPieces && config_.pieceBytes > 0;
   std::size_t piece = paced ? static_cast<std::size_t>(config_.pieceBytes) : kPieceLimit;
   bool first = true;
@@ -418,14 +423,25 @@ void JournalModel::FinishJob() {
   jobs_.push_back(c);
   std::string reply = JobReply(c);
   bool inPieces = AllInPieces();
+  bool stall = false;
   if (c.letter == 'F' && !c.crAfterLetter && c.text.empty() && c.prefixA != 2 && c.prefixA != 3) {
     Note("block " + std::to_string(LastNumberField(c)));
     if (config_.dropBlockEnd && !reply.empty() && reply.back() == kEnd) reply.pop_back();
     inPieces = inPieces || LastNumberField(c) >= config_.piecesFromBlock;
+    stall = LastNumberField(c) == config_.stallBlock && !stalled_ &&
+            static_cast<std::size_t>(config_.stallAfter) < reply.size();
   } else {
     Note("job " + c.raw);
   }
-  Answer(std::move(reply), inPieces);
+  if (stall) {
+    stalled_ = true;
+    const auto cut = static_cast<std::size_t>(config_.stallAfter);
+    Queue(reply.substr(0, cut), false);
+    const std::int64_t restAt = platform::Clock::MonotonicMs() + config_.answerDelayMs + config_.stallMs;
+    queue_.push_back({reply.substr(cut), restAt, true});
+  } else {
+    Answer(std::move(reply), inPieces);
+  }
   state_ = State::kIdle;
   job_.clear();
   command_ = {};

@@ -83,6 +83,13 @@ struct JournalConfig {
   // When not negative, only the blocks of files numbered from this on are
   // cut into pieces; every other reply comes in one.
   int piecesFromBlock = -1;
+  // When not negative, the first reply to the block of this file stops after
+  // stallAfter bytes and sends the rest stallMs clock milliseconds later;
+  // later replies to it come whole. A reply asked for while the rest waits
+  // goes out right behind it, in the same write, as one stream on the line.
+  int stallBlock = -1;
+  int stallAfter = 0;
+  int stallMs = 0;
   // After this many bytes of a reply (0: before the first) the module stops
   // and sends the rest only when reminded with ENQ (-1: never stops).
   int holdAt = -1;
@@ -168,12 +175,14 @@ class JournalModel : public DeviceModel {
   struct Piece {
     std::string bytes;
     std::int64_t notBefore = 0;
+    bool takesNext = false;  // a reply queued while it waits joins it
   };
   std::deque<Piece> queue_;
   std::string held_;  // the rest of a reply held until the next ENQ
   std::vector<std::string> requests_;
   std::vector<JobCommand> jobs_;
   std::int64_t afterFSince_ = 0;
+  bool stalled_ = false;  // the stalling block reply has gone out
 };
 
 }  // namespace sim
