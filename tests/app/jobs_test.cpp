@@ -14,28 +14,15 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
+#include "tests/support/Testworkers.h"
 
 namespace {
 
-std::atomic<int> g_started{0};
-std::atomic<bool> g_release{false};
-
-void HoldingWorker(PrinterRDORepType* job) {
-  g_started++;
-  job->workerKind = 1;
-  while (!g_release && !job->abort) platform::Clock::Sleep(1);
-  job->result = job->abort ? -512 : 1;
-}
-
-void ThrowingWorker(PrinterRDORepType* job) {
-  job->workerKind = 2;
-  throw std::runtime_error("port gone");
-}
-
-void QuickWorker(PrinterRDORepType* job) {
-  job->result = 1;
-  job->lineCount += 3;
-}
+using testsupport::g_release;
+using testsupport::g_started;
+using testsupport::HoldingWorker;
+using testsupport::QuickWorker;
+using testsupport::ThrowingWorker;
 
 bool WaitIdle(PrinterRDORepType& job) {
   const auto end = platform::Clock::MonotonicMs() + 20000;
