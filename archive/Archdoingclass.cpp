@@ -445,7 +445,9 @@ bool ArchDoingClass::Sound(const iBuffer& block) {
 
 bool ArchDoingClass::ReadBlock(KolvarCopyClass& link, int number) {
   data_.Clear();
-  Wait(kPauseBeforeRead);
+  // The pause before a request also lets a late rest of an earlier reply
+  // arrive and be thrown away, so it can never be taken for this block.
+  Drain(link, kPauseBeforeRead);
   bool read = link.ReadBlock(data_, number);
   if (data_.Length() < kShortReply && !link.Port().Hungup() && !AbortRequested()) {
     Wait(kPauseBeforeRead);

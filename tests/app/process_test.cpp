@@ -587,13 +587,16 @@ TEST(Process, ArchiveDirectoryThatCannotBeMadeIsReported) {
 
 namespace {
 
-// A run that outlives its time limit (1 minute on the program's fast clock,
-// a few seconds here) is stopped: a status that is not success, the
+// A run that outlives its time limit (1 minute on the program's clock,
+// 15 seconds here) is stopped: a status that is not success, the
 // watchdog's line, and every file written so far whole.
 TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
-  ArchivingSetup s(false, 60);
+  ArchivingSetup s(false, 240);  // far more than fits in the limit
   s.device->SetLineRate(115200);
-  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {kFastProgramClock});
+  // A slower clock than the other process tests: the block reader's silence
+  // must stay well above what a loaded machine may stall the simulator.
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(),
+            {"ODCZYT_TIME_SCALE=4"});
   const int status = p.WaitExit(120000);
   EXPECT_NE(status, 0) << p.Stderr();
   EXPECT_NE(status, -1) << p.Stderr();
