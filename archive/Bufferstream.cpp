@@ -36,50 +36,6 @@ constexpr std::string_view kDashRow = "----------------------------------------"
 constexpr char kBlankChunk[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                   ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-// The index of the first byte from `from` that is no text byte (see
-// kTextBytes), or length. Eight bytes at a time while they are in the text:
-// a byte below 0x0E or equal to 0x81 sets the top bit of its lane, and the
-// lowest lane so marked is exact (borrows only run upwards from it).
-int TextSpanEnd(const char* data, int from, int length) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
-  int j = from;
-  while (j + 8 <= length) {
-    std::uint64_t w;
-    std::memcpy(&w, data + j, sizeof w);
-    const std::uint64_t title = w ^ (0x81 * kOnes);
-    const std::uint64_t marks =
-        ((w - 0x0E * kOnes) & ~w & kTops) | ((title - kOnes) & ~title & kTops);
-    if (marks != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return j + std::countr_zero(marks) / 8;
-      }
-      break;
-    }
-    j += 8;
-  }
-  while (j < length && kTextBytes.plain[static_cast<unsigned char>(data[j])]) ++j;
-  return j;
-}
-
-// Copies a span of text bytes, device letters put as Windows-1250 letters.
-void CopyTextSpan(const unsigned char* from, std::size_t n, char* to) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, from + k, sizeof w);
-    // Device letters are the only bytes below 0x20 in a span.
-    if (((w - 0x20 * kOnes) & ~w & kTops) == 0) {
-      std::memcpy(to + k, &w, sizeof w);
-    } else {
-      for (std::size_t b = k; b < k + 8; ++b) to[b] = static_cast<char>(kTextBytes.out[from[b]]);
-    }
-  }
-  for (; k < n; ++k) to[k] = static_cast<char>(kTextBytes.out[from[k]]);
-}
-
 // Inside a column-mode run: the field delimiter (no text byte is below 0x20).
 constexpr char kFieldDelimiter = '\x01';
 constexpr const char* kSkippedFile = "Pomini\xEAto nieczytelny plik archiwum: ";
@@ -207,31 +163,65 @@ void BufferStreamClass::FindDocumentEnd() {
   documentEnd = nul == nullptr ? length : static_cast<int>(nul - text.Data()) + 1;
 }
 
-void BufferStreamClass::RenderRow::Append(std::string_view s) {
+void BufferStreamClass::RenderBuffer::Append(std::string_view s) {
   if (!s.empty()) std::memcpy(Extend(s.size()), s.data(), s.size());
 }
 
-void BufferStreamClass::RenderRow::AppendBlanks(std::size_t n) {
+int BufferStreamClass::RenderBuffer::AppendText(const char* data, int from, int length) {
+  // Eight bytes at a time while they are in the text: each word is stored
+  // whole (the spare bytes take what lies past the span) and then mended.
+  // A byte below 0x0E or equal to 0x81 ends the span; a byte below 0x20 is
+  // a device letter. Such a byte sets the top bit of its lane; the lowest
+  // lane so marked is exact (borrows only run upwards from it), a lane
+  // above it may be marked falsely, which the letter table takes (it keeps
+  // every byte from 0x20).
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  const std::size_t start = size_;
+  int j = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (j + 8 <= length) {
+      std::uint64_t w;
+      std::memcpy(&w, data + j, sizeof w);
+      char* to = Extend(8);
+      std::memcpy(to, &w, sizeof w);
+      const std::uint64_t title = w ^ (0x81 * kOnes);
+      const std::uint64_t ends =
+          ((w - 0x0E * kOnes) & ~w & kTops) | ((title - kOnes) & ~title & kTops);
+      std::uint64_t letters = (w - 0x20 * kOnes) & ~w & kTops;
+      const int n = ends == 0 ? 8 : std::countr_zero(ends) / 8;
+      if (n < 8) letters &= (std::uint64_t{1} << (8 * n)) - 1;
+      while (letters != 0) {
+        const int lane = std::countr_zero(letters) / 8;
+        to[lane] = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j + lane])]);
+        letters &= letters - 1;
+      }
+      j += n;
+      if (n < 8) {
+        size_ = start + static_cast<std::size_t>(j - from);
+        return j;
+      }
+    }
+  }
+  size_ = start + static_cast<std::size_t>(j - from);
+  while (j < length && kTextBytes.plain[static_cast<unsigned char>(data[j])]) {
+    *Extend(1) = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j])]);
+    ++j;
+  }
+  return j;
+}
+
+void BufferStreamClass::RenderBuffer::AppendBlanks(std::size_t n) {
   // Whole chunks; the last may run into the spare bytes past the end.
   char* at = Extend(n);
   for (std::size_t k = 0; k < n; k += sizeof kBlankChunk)
     std::memcpy(at + k, kBlankChunk, sizeof kBlankChunk);
 }
 
-void BufferStreamClass::Emit(RenderRow& row, int& total) {
-  const std::string_view line = row.View();
-  if (keepLines_) {
-    keptBytes_.append(line);
-    keptEnds_.push_back(keptBytes_.size());
-  }
-  EmitLine(line, total);
-  row.Clear();
-}
-
 void BufferStreamClass::EmitLine(std::string_view line, int& total) {
   const int length = static_cast<int>(line.size());
   total += length;
-  // The job's character count is kept in chars_ while a document is rendered
+  // The job's character count is kept in chars_ while a document is sent
   // (only this thread writes it) and published at the document's end.
   if (job_ == nullptr || chars_ < static_cast<std::int64_t>(job_->outputLimit)) {
     if (lineTable != nullptr && !lineTable->Full())
@@ -250,31 +240,29 @@ void BufferStreamClass::EmitLine(std::string_view line, int& total) {
   }
 }
 
-void BufferStreamClass::ReplayDocument() {
+int BufferStreamClass::SendDocument() {
   int total = 0;
   chars_ = job_ != nullptr ? job_->charCount.load() : 0;
   std::size_t from = 0;
-  for (const std::size_t end : keptEnds_) {
-    EmitLine(std::string_view(keptBytes_).substr(from, end - from), total);
+  for (const std::size_t end : lineEnds_) {
+    EmitLine(lines_.View(from, end), total);
     from = end;
   }
   FinishDocument();
+  return total;
 }
 
 int BufferStreamClass::RenderDocument() {
   bool columns = false;
   bool centre = true;
   bool title = false;
-  int total = 0;
-  RenderRow& line = line_;
-  RenderRow& run = run_;
-  line.Clear();
-  run.Clear();
-  keptBytes_.clear();
-  keptEnds_.clear();
+  RenderBuffer& out = lines_;
+  out.Clear();
+  lineEnds_.clear();
+  // The line under construction is the text of out from lineStart on.
+  std::size_t lineStart = 0;
   const int length = text.Length();
   const char* data = text.Data();
-  chars_ = job_ != nullptr ? job_->charCount.load() : 0;
   for (int i = std::clamp(documentStart, 0, length); i < length && data[i] != 0; ++i) {
     const auto c = static_cast<unsigned char>(data[i]);
     switch (c) {
@@ -293,20 +281,26 @@ int BufferStreamClass::RenderDocument() {
       case 0x05:
       case 0x0C:
         break;
-      case 0x07:
+      case 0x07: {
+        // A line of its own, before the text collected so far.
         centre = false;
-        line.Append(kDashRow);
-        Emit(line, total);
+        const std::size_t held = out.Size() - lineStart;
+        char* at = out.Extend(kDashRow.size()) - held;
+        if (held != 0) std::memmove(at + kDashRow.size(), at, held);
+        std::memcpy(at, kDashRow.data(), kDashRow.size());
+        lineStart += kDashRow.size();
+        lineEnds_.push_back(lineStart);
         break;
+      }
       case 0x08: {
         // The count byte is part of the document only when the document goes on.
         const auto n = static_cast<unsigned char>(data[i + 1]);
         if (n == 0) break;
         ++i;
         if (columns) {
-          *run.Extend(1) = kFieldDelimiter;
+          *out.Extend(1) = kFieldDelimiter;
         } else {
-          run.AppendBlanks(static_cast<std::size_t>(RunBlanks(n)));
+          out.AppendBlanks(static_cast<std::size_t>(RunBlanks(n)));
         }
         break;
       }
@@ -316,46 +310,41 @@ int BufferStreamClass::RenderDocument() {
         columns = true;
         break;
       case 0x0D: {
+        const std::size_t held = out.Size() - lineStart;
         if (columns) {
           columns_.clear();
-          PlaceColumnFields(run.View(), kFieldDelimiter, columns_);
-          line.Append(columns_);
+          PlaceColumnFields(out.View(lineStart, out.Size()), kFieldDelimiter, columns_);
+          out.Truncate(lineStart);
+          out.Append(columns_);
           columns = false;
-        } else if ((centre || title) && !run.Empty() && run.Front() == ' ') {
-          const std::string_view all = run.View();
-          const std::size_t first = all.find_first_not_of(' ');
-          const std::string_view rest =
-              first == std::string_view::npos ? std::string_view() : all.substr(first);
-          const int size = static_cast<int>(rest.size());
-          if (size < kWidth) line.AppendBlanks(static_cast<std::size_t>((kWidth - size) / 2));
-          line.Append(rest);
-        } else if (line.Empty()) {
-          // The collected text is the line as it stands.
-          title = false;
-          Emit(run, total);
-          break;
-        } else {
-          line.Append(run.View());
+        } else if ((centre || title) && held != 0 && out.Data()[lineStart] == ' ') {
+          // The text without its leading blanks, centred.
+          char* line = out.Data() + lineStart;
+          std::size_t lead = 1;
+          while (lead < held && line[lead] == ' ') ++lead;
+          const std::size_t size = held - lead;
+          const std::size_t blanks = size < kWidth ? (kWidth - size) / 2 : 0;
+          if (blanks > lead) line = out.Extend(blanks - lead) - held;
+          if (blanks != lead) std::memmove(line + blanks, line + lead, size);
+          std::memset(line, ' ', blanks);
+          out.Truncate(lineStart + blanks + size);
         }
         title = false;
-        run.Clear();
-        Emit(line, total);
+        lineStart = out.Size();
+        lineEnds_.push_back(lineStart);
         break;
       }
       default: {
         // Text up to the next byte with a meaning of its own, device letters
         // included (as their Windows-1250 letters).
-        const int j = TextSpanEnd(data, i + 1, length);
-        const auto* from = reinterpret_cast<const unsigned char*>(data + i);
-        const auto n = static_cast<std::size_t>(j - i);
-        CopyTextSpan(from, n, run.Extend(n));
-        i = j - 1;
+        i = out.AppendText(data, i, length) - 1;
         break;
       }
     }
   }
-  FinishDocument();
-  return total;
+  // Text after the last line end is no line.
+  out.Truncate(lineStart);
+  return SendDocument();
 }
 
 void BufferStreamClass::FinishDocument() {
@@ -605,11 +594,9 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
       // A document with several matching lines goes out once for each; its
       // lines are rendered the first time and sent again after that.
       if (renderedHere) {
-        ReplayDocument();
+        SendDocument();
       } else {
-        keepLines_ = !firstMatchOnly;
         RenderDocument();
-        keepLines_ = false;
         renderedHere = true;
       }
       ++rendered;
