@@ -1,8 +1,10 @@
 #include "archive/Bufferstream.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "archive/Archiveconvert.h"
 #include "device/Charbuf.h"
@@ -30,6 +32,15 @@ constexpr TextByteTable kTextBytes = [] {
     t.out[c] = static_cast<unsigned char>(c);
   }
   for (int c = 0x0E; c <= 0x1F; ++c) t.out[c] = kDeviceLetters[c - 0x0E];
+  return t;
+}();
+// The loaded text's bytes: NUL (mode mark 0) becomes the title mark 0x81,
+// a form feed the NUL that ends a document.
+constexpr std::array<unsigned char, 256> kDocumentBytes = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
+  t[0x00] = 0x81;
+  t[0x0C] = 0x00;
   return t;
 }();
 constexpr std::string_view kDashRow = "----------------------------------------";
@@ -122,8 +133,10 @@ bool BufferStreamClass::LoadNextFile() {
     }
     return false;
   }
+  // Mode mark 0 starts a title line and a form feed ends a document: the
+  // decoder writes every NUL as 0x81 and every form feed as a NUL.
   DLZ_DecompClass decoder(&raw, &text);
-  if (decoder.Decompress() < 0) {
+  if (decoder.DecompressMapped(kDocumentBytes.data()) < 0) {
     // No compressed stream (the copy's closing printout): plain text.
     text.Clear();
     text.Append(raw.View());
@@ -134,14 +147,10 @@ bool BufferStreamClass::LoadNextFile() {
       lineTable->RawText().Clear();
       lineTable->RawText().Append(text.View());
     }
+    auto* bytes = reinterpret_cast<unsigned char*>(text.Data());
+    for (std::size_t i = 0, n = text.Size(); i < n; ++i) bytes[i] = kDocumentBytes[bytes[i]];
   }
   if (text.Empty()) return true;
-  // Mode mark 0 starts a title line; a form feed ends a document.
-  auto* bytes = reinterpret_cast<unsigned char*>(text.Data());
-  for (std::size_t i = 0, n = text.Size(); i < n; ++i) {
-    const unsigned char c = bytes[i];
-    bytes[i] = c == 0 ? 0x81 : (c == 0x0C ? 0 : c);
-  }
   // The last line ends with CR, unless the text ends at a form feed (no
   // document follows it then).
   const char last = text.View().back();
@@ -218,36 +227,36 @@ void BufferStreamClass::RenderBuffer::AppendBlanks(std::size_t n) {
     std::memcpy(at + k, kBlankChunk, sizeof kBlankChunk);
 }
 
-void BufferStreamClass::EmitLine(std::string_view line, int& total) {
-  const int length = static_cast<int>(line.size());
-  total += length;
-  // The job's character count is kept in chars_ while a document is sent
-  // (only this thread writes it) and published at the document's end.
-  if (job_ == nullptr || chars_ < static_cast<std::int64_t>(job_->outputLimit)) {
-    if (lineTable != nullptr && !lineTable->Full())
-      lineTable->AddLine(line.substr(0, CharBufClass::kRowSize - 1));
-    // Lines are shown only when there is a window to show them.
-    if (job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr)
-      rowSink->AddRow(line, true);
-    if (job_ != nullptr) {
-      chars_ += length;
-      if (length > job_->widestLine) job_->widestLine = length;
-    }
-  }
-  if (outputFile != nullptr) {
-    outputFile->append(line);
-    outputFile->append("\r\n");
-  }
-}
-
 int BufferStreamClass::SendDocument() {
   int total = 0;
+  // The job's character count is kept in chars_ while a document is sent
+  // (only this thread writes it) and published at the document's end.
   chars_ = job_ != nullptr ? job_->charCount.load() : 0;
+  const std::int64_t limit =
+      job_ != nullptr ? job_->outputLimit : std::numeric_limits<std::int64_t>::max();
+  // Lines are shown only when there is a window to show them.
+  const bool show =
+      job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr;
+  std::int32_t widest = job_ != nullptr ? job_->widestLine : 0;
   std::size_t from = 0;
   for (const std::size_t end : lineEnds_) {
-    EmitLine(lines_.View(from, end), total);
+    const std::string_view line = lines_.View(from, end);
     from = end;
+    const int length = static_cast<int>(line.size());
+    total += length;
+    if (job_ == nullptr || chars_ < limit) {
+      if (lineTable != nullptr && !lineTable->Full())
+        lineTable->AddLine(line.substr(0, CharBufClass::kRowSize - 1));
+      if (show) rowSink->AddRow(line, true);
+      chars_ += length;
+      widest = std::max(widest, length);
+    }
+    if (outputFile != nullptr) {
+      outputFile->append(line);
+      outputFile->append("\r\n");
+    }
   }
+  if (job_ != nullptr) job_->widestLine = widest;
   FinishDocument();
   return total;
 }

@@ -154,7 +154,6 @@ class BufferStreamClass {
   // Sends the lines of the last RenderDocument to the sinks; the sum of
   // their lengths.
   int SendDocument();
-  void EmitLine(std::string_view line, int& total);
   // Publishes the document's character count and whether the walk stops.
   void FinishDocument();
   bool InvoiceVatMatches(const char*& p, int vat) const;
