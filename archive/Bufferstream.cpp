@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "archive/Archiveconvert.h"
 #include "device/Charbuf.h"
 #include "device/Dlz_decomp.h"
@@ -50,6 +54,22 @@ constexpr char kBlankChunk[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
 // Inside a column-mode run: the field delimiter (no text byte is below 0x20).
 constexpr char kFieldDelimiter = '\x01';
 constexpr const char* kSkippedFile = "Pomini\xEAto nieczytelny plik archiwum: ";
+
+// The first byte of [p, end) that is a or b, or end.
+const char* FindEither(const char* p, const char* end, char a, char b) {
+#if defined(__SSE2__)
+  const __m128i wantA = _mm_set1_epi8(a);
+  const __m128i wantB = _mm_set1_epi8(b);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, wantA), _mm_cmpeq_epi8(v, wantB)));
+    if (hits != 0) return p + std::countr_zero(static_cast<unsigned>(hits));
+  }
+#endif
+  while (p < end && *p != a && *p != b) ++p;
+  return p;
+}
 
 bool IsControl(unsigned char c) { return c <= 0x0D; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -574,20 +594,33 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
     const char* end = text.Data() + documentEnd;
     if (end > p && end[-1] == 0) --end;
     bool renderedHere = false;
-    // The type state follows the last title line before each mark.
-    auto titles = [&](const char* from, const char* to) {
-      if (type == nullptr || to <= from) return;
-      const void* t = memrchr(from, kTitleMark, static_cast<std::size_t>(to - from));
-      if (t != nullptr) qualifies = MatchPattern(static_cast<const char*>(t) + 1, wanted);
+    // The type state follows the last title line before each mark: the
+    // walk to the next mark notes the last title on the way, and the title
+    // is read when the mark (or the document's end) is reached.
+    const char* title = nullptr;
+    auto readTitle = [&] {
+      if (title != nullptr) qualifies = MatchPattern(title + 1, wanted);
+      title = nullptr;
     };
     while (p < end) {
-      const auto* m = static_cast<const char*>(
-          marksTitles ? nullptr : std::memchr(p, mark, static_cast<std::size_t>(end - p)));
+      const char* m = nullptr;
+      if (marksTitles) {
+        // Only the last title of the document counts.
+        title = static_cast<const char*>(
+            memrchr(p, kTitleMark, static_cast<std::size_t>(end - p)));
+      } else if (type == nullptr) {
+        m = static_cast<const char*>(std::memchr(p, mark, static_cast<std::size_t>(end - p)));
+      } else {
+        for (m = FindEither(p, end, mark, kTitleMark); m != end && *m != mark;
+             m = FindEither(m + 1, end, mark, kTitleMark))
+          title = m;
+        if (m == end) m = nullptr;
+      }
       if (m == nullptr) {
-        titles(p, end);
+        readTitle();
         break;
       }
-      titles(p, m);
+      readTitle();
       p = m;
       if (type != nullptr && !qualifies) {
         ++p;
