@@ -208,6 +208,39 @@ TEST_F(SmallArchive, VatRatesOfReceiptsAndInvoices) {
   }
 }
 
+TEST_F(SmallArchive, TheTypeFollowsTheLastTitleBeforeEachMark) {
+  const auto title = [](const char* t) { return std::string(1, '\0') + t + "\r"; };
+  const std::string bread = "\x04" "CHLEB\x08!1 x2,00 2,00 A\r";
+  const std::string goods = "\x04TOWAR\r1 x10,00" + Blanks(14) + "23 %";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* type;
+    int vat;
+    int found;
+  };
+  const std::vector<Case> cases = {
+      {"a title between the marks", "\x0C" + title("PARAGON") + bread + title("FAKTURA") + bread,
+       "PARAGON", BufferStreamClass::kNoVat, 1},
+      {"the last of two titles", "\x0C" + title("FAKTURA") + title("PARAGON") + bread, "PARAGON",
+       BufferStreamClass::kNoVat, 1},
+      {"the last of two titles, other way", "\x0C" + title("PARAGON") + title("FAKTURA") + bread,
+       "PARAGON", BufferStreamClass::kNoVat, 0},
+      {"a document without a title keeps the type of the one before",
+       "\x0C" + title("PARAGON") + "X\r\x0C" + bread, "PARAGON", BufferStreamClass::kNoVat, 1},
+      {"a title at a document's end counts for the next",
+       "\x0C" + title("PARAGON") + bread + title("FAKTURA") + "\x0C" + bread, "PARAGON",
+       BufferStreamClass::kNoVat, 1},
+      {"an invoice rate line is passed over whole, titles in it too",
+       "\x0C" + title("FAKTURA") + goods + title("PARAGON") + goods + "\r", "FAKTURA", 23, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Find(c.text, c.vat == BufferStreamClass::kNoVat ? "CHLEB" : "", c.type, c.vat),
+              c.found);
+  }
+}
+
 TEST_F(SmallArchive, EveryMatchRendersAgainAndNumbersMatchWhole) {
   const std::string bread = "\x04" "CHLEB\x08!1 x2,00 2,00 A\r";
   const std::string receipt = std::string("\x0C\x00PARAGON\r", 10) + bread + bread + bread;
