@@ -55,19 +55,35 @@ constexpr char kBlankChunk[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
 constexpr char kFieldDelimiter = '\x01';
 constexpr const char* kSkippedFile = "Pomini\xEAto nieczytelny plik archiwum: ";
 
-// The first byte of [p, end) that is a or b, or end.
-const char* FindEither(const char* p, const char* end, char a, char b) {
+// The first byte of [p, end) that is a, b or c, or end.
+const char* FindAny(const char* p, const char* end, char a, char b, char c) {
 #if defined(__SSE2__)
-  const __m128i wantA = _mm_set1_epi8(a);
-  const __m128i wantB = _mm_set1_epi8(b);
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int hits =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, wantA), _mm_cmpeq_epi8(v, wantB)));
-    if (hits != 0) return p + std::countr_zero(static_cast<unsigned>(hits));
+  if (end - p >= 16) {
+    const __m128i wantA = _mm_set1_epi8(a);
+    const __m128i wantB = _mm_set1_epi8(b);
+    const __m128i wantC = _mm_set1_epi8(c);
+    const auto hitsAt = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, wantA), _mm_cmpeq_epi8(v, wantB)),
+                       _mm_cmpeq_epi8(v, wantC))));
+    };
+    for (; end - p >= 32; p += 32) {
+      const unsigned hits = hitsAt(p) | hitsAt(p + 16) << 16;
+      if (hits != 0) return p + std::countr_zero(hits);
+    }
+    if (end - p >= 16) {
+      if (const unsigned hits = hitsAt(p); hits != 0) return p + std::countr_zero(hits);
+      p += 16;
+    }
+    // The last bytes as the tail of a whole piece (bytes before p hold
+    // none of them).
+    if (p == end) return end;
+    const unsigned hits = hitsAt(end - 16) >> (16 - (end - p));
+    return hits != 0 ? p + std::countr_zero(hits) : end;
   }
 #endif
-  while (p < end && *p != a && *p != b) ++p;
+  while (p < end && *p != a && *p != b && *p != c) ++p;
   return p;
 }
 
@@ -407,13 +423,18 @@ void BufferStreamClass::Walk(int first, int last, bool abortable, Visit visit) {
     if (!LoadNextFile()) continue;
     const int length = text.Length();
     while (documentStart < length) {
-      FindDocumentEnd();
       // An empty document (two form feeds in a row, or the end of the text
-      // right after a form feed) is no document.
+      // right after a form feed) is no document. A visit that reaches the
+      // document's end on its way leaves documentEnd set.
       if (text.Data()[documentStart] != 0) {
-        if (!visit()) return;
+        documentEnd = -1;
+        const bool goOn = visit();
+        if (documentEnd < 0) FindDocumentEnd();
+        if (!goOn) return;
         if (stopped_) return;
         if (abortable && job_ != nullptr && job_->abort) return;
+      } else {
+        FindDocumentEnd();
       }
       documentStart = documentEnd;
     }
@@ -590,9 +611,8 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
   // With a type, a title byte only sets the type state and is no match.
   const bool marksTitles = type != nullptr && mark == kTitleMark;
   Walk(first, last, true, [&] {
+    const char* const textEnd = text.Data() + text.Length();
     const char* p = text.Data() + documentStart;
-    const char* end = text.Data() + documentEnd;
-    if (end > p && end[-1] == 0) --end;
     bool renderedHere = false;
     // The type state follows the last title line before each mark: the
     // walk to the next mark notes the last title on the way, and the title
@@ -602,22 +622,24 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
       if (title != nullptr) qualifies = MatchPattern(title + 1, wanted);
       title = nullptr;
     };
-    while (p < end) {
+    for (;;) {
+      // The next mark, or the document's end (its NUL, or the text's end).
       const char* m = nullptr;
       if (marksTitles) {
         // Only the last title of the document counts.
-        title = static_cast<const char*>(
-            memrchr(p, kTitleMark, static_cast<std::size_t>(end - p)));
+        const void* nul = std::memchr(p, 0, static_cast<std::size_t>(textEnd - p));
+        m = nul == nullptr ? textEnd : static_cast<const char*>(nul);
+        title = static_cast<const char*>(memrchr(p, kTitleMark, static_cast<std::size_t>(m - p)));
       } else if (type == nullptr) {
-        m = static_cast<const char*>(std::memchr(p, mark, static_cast<std::size_t>(end - p)));
+        m = FindAny(p, textEnd, mark, mark, '\0');
       } else {
-        for (m = FindEither(p, end, mark, kTitleMark); m != end && *m != mark;
-             m = FindEither(m + 1, end, mark, kTitleMark))
+        for (m = FindAny(p, textEnd, mark, kTitleMark, '\0'); m != textEnd && *m == kTitleMark;
+             m = FindAny(m + 1, textEnd, mark, kTitleMark, '\0'))
           title = m;
-        if (m == end) m = nullptr;
       }
-      if (m == nullptr) {
+      if (m == textEnd || *m == 0) {
         readTitle();
+        documentEnd = static_cast<int>(m - text.Data()) + (m == textEnd ? 0 : 1);
         break;
       }
       readTitle();
