@@ -114,6 +114,9 @@ ArchRunOutcome g_lastOutcome;
 }  // namespace
 
 std::string ArchiveLogPath(const std::string& archiveDirectory) {
+  // No archive directory, no log: it would land in whatever directory the
+  // program was started from.
+  if (archiveDirectory.empty()) return std::string();
   return NativePath(WithSeparator(archiveDirectory) + "log/log.txt").string();
 }
 

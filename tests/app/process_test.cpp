@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,32 +32,52 @@
 namespace {
 
 // The program as a child process with its stderr read through a pipe.
+// Everything the child needs is made before the fork: the test process has
+// simulator threads, and between fork and exec the child only duplicates
+// descriptors (and runs inChild when a test gives one).
 class Program {
  public:
   // env: further NAME=value settings for the program; inChild runs in the
-  // child just before the program starts (its user).
+  // child just before the program starts (its user). The program's settings
+  // file goes to home, never to the real user's configuration.
   Program(const std::vector<std::string>& params, const std::string& home,
           const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {}) {
+    std::vector<std::string> args = {ODCZYT_PROGRAM};
+    args.insert(args.end(), params.begin(), params.end());
+    std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "ODCZYT_HOME=" + home,
+                                            "XDG_CONFIG_HOME=" + home};
+    environment.insert(environment.end(), env.begin(), env.end());
+    auto named = [&](const char* entry) {
+      const char* eq = std::strchr(entry, '=');
+      const std::size_t n = eq != nullptr ? static_cast<std::size_t>(eq - entry) + 1 : 0;
+      return std::any_of(environment.begin(), environment.end(),
+                         [&](const std::string& e) { return n > 0 && e.compare(0, n, entry, n) == 0; });
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!named(*e)) environment.emplace_back(*e);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(fds[1], 2);
-      const int null = ::open("/dev/null", O_RDWR);
       ::dup2(null, 0);
       ::dup2(null, 1);
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ::setenv("ODCZYT_HOME", home.c_str(), 1);
-      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
       if (inChild) inChild();
-      std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(ODCZYT_PROGRAM));
-      for (const auto& p : params) argv.push_back(const_cast<char*>(p.c_str()));
-      argv.push_back(nullptr);
-      ::execv(ODCZYT_PROGRAM, argv.data());
+      ::execve(argv[0], argv.data(), envp.data());
+      static const char kFailed[] = "[test] the program could not be started\n";
+      (void)!::write(2, kFailed, sizeof kFailed - 1);
       ::_exit(127);
     }
     ::close(fds[1]);
+    if (null >= 0) ::close(null);
     err_ = fds[0];
   }
   ~Program() {
@@ -67,14 +88,17 @@ class Program {
     if (err_ >= 0) ::close(err_);
   }
 
-  // Reads stderr until it holds text or ms pass; true when it does.
+  // Reads stderr until it holds text or ms pass; true when it does. A
+  // program that has ended (its stderr closed) is not waited for.
   bool WaitForText(const std::string& text, int ms) {
     const std::int64_t end = platform::Clock::MonotonicMs() + ms;
     while (stderr_.find(text) == std::string::npos) {
       const std::int64_t left = end - platform::Clock::MonotonicMs();
-      if (left <= 0 || !ReadSome(static_cast<int>(std::min<std::int64_t>(left, 200)))) {
-        if (left <= 0) return false;
+      if (left <= 0 || ended_) {
+        Diagnose(left <= 0 ? "the text did not come in time" : "the program ended");
+        return false;
       }
+      ReadSome(static_cast<int>(std::min<std::int64_t>(left, 200)));
     }
     return true;
   }
@@ -84,16 +108,13 @@ class Program {
     const std::int64_t end = platform::Clock::MonotonicMs() + ms;
     while (platform::Clock::MonotonicMs() < end) {
       ReadSome(50);
-      int status = 0;
-      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        exited_ = true;
+      if (Reap(WNOHANG)) {
         while (ReadSome(10)) {
         }
-        if (WIFEXITED(status)) return WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return status_;
       }
     }
+    Diagnose("the program did not end in time");
     return -1;
   }
 
@@ -113,22 +134,84 @@ class Program {
     return lines;
   }
   const std::string& Stderr() const { return stderr_; }
+  // For a failure message: what the program wrote, and, after a wait that
+  // failed, what became of it (its status, or where its threads stood).
+  std::string Report() const { return stderr_ + diagnosis_; }
 
  private:
   bool ReadSome(int ms) {
+    if (ended_) return false;
     pollfd p{err_, POLLIN, 0};
     if (::poll(&p, 1, ms) <= 0) return false;
     char buf[4096];
     const ssize_t n = ::read(err_, buf, sizeof buf);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      ended_ = n == 0;
+      return false;
+    }
     stderr_.append(buf, static_cast<std::size_t>(n));
     return true;
+  }
+
+  bool Reap(int options) {
+    if (exited_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, options) != pid_) return false;
+    exited_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string t = s.str();
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\0')) t.pop_back();
+    return t;
+  }
+
+  // The program's state for the failure message: its exit status, or each
+  // thread's state and kernel wait, and the threads' stacks when a debugger
+  // is at hand.
+  void Diagnose(const char* what) {
+    diagnosis_ = std::string("\n[test] ") + what + ": ";
+    if (Reap(WNOHANG)) {
+      diagnosis_ += "ended with status " + std::to_string(status_) + "\n";
+      return;
+    }
+    diagnosis_ += "still running (pid " + std::to_string(pid_) + ")\n";
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    diagnosis_ += "[test] command: " + FileText(proc + "/comm") + "\n";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(proc + "/task", ec), end; !ec && it != end;
+         it.increment(ec)) {
+      const std::string task = it->path().string();
+      const std::string stat = FileText(task + "/stat");
+      const std::size_t paren = stat.rfind(')');
+      diagnosis_ += "[test] thread " + it->path().filename().string() + " " +
+                    FileText(task + "/comm") + " state " +
+                    (paren != std::string::npos ? stat.substr(paren + 2, 1) : "?") + " wait " +
+                    FileText(task + "/wchan") + "\n";
+    }
+    if (::access("/usr/bin/gdb", X_OK) == 0) {
+      const std::string command = "timeout 60 /usr/bin/gdb -batch -nx -p " + std::to_string(pid_) +
+                                  " -ex 'thread apply all bt 30' 2>&1";
+      if (FILE* f = ::popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, f) != nullptr) diagnosis_ += std::string("[gdb] ") + line;
+        ::pclose(f);
+      }
+    }
   }
 
   pid_t pid_ = -1;
   int err_ = -1;
   bool exited_ = false;
+  bool ended_ = false;  // stderr closed
+  int status_ = -1;
   std::string stderr_;
+  std::string diagnosis_;
 };
 
 TEST(Process, ParametersWithoutAUsablePortEndAtOnceSayingWhy) {
@@ -140,7 +223,7 @@ TEST(Process, ParametersWithoutAUsablePortEndAtOnceSayingWhy) {
     Program p(params, home.Path().string());
     EXPECT_EQ(p.WaitExit(60000), 2);
     const auto lines = p.OwnLines();
-    ASSERT_EQ(lines.size(), 1u) << p.Stderr();
+    ASSERT_EQ(lines.size(), 1u) << p.Report();
     EXPECT_NE(lines[0].find("port"), std::string::npos);
   }
 }
@@ -164,9 +247,9 @@ TEST_P(UnattendedProcess, ReachesTheArchiveLayoutAndEndsOnSigterm) {
   std::filesystem::create_directories(archive);
   Program p({"COM5", archive.string(), "1"}, home.Path().string());
   const std::string layout = "odczyt: okno g\xC5\x82\xC3\xB3wne: archiwum";
-  ASSERT_TRUE(p.WaitForText(layout, 240000)) << p.Stderr();
+  ASSERT_TRUE(p.WaitForText(layout, 240000)) << p.Report();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.WaitExit(120000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(120000), 128 + SIGTERM) << p.Report();
   const auto lines = p.OwnLines();
   bool found = false;
   for (const auto& l : lines) {
@@ -176,7 +259,7 @@ TEST_P(UnattendedProcess, ReachesTheArchiveLayoutAndEndsOnSigterm) {
                 l.find("okno g") != std::string::npos || l.find("przerwano") != std::string::npos)
         << l;
   }
-  EXPECT_TRUE(found) << p.Stderr();
+  EXPECT_TRUE(found) << p.Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,9 +301,9 @@ TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
   }
   ASSERT_TRUE(reading);
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.WaitExit(120000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(120000), 128 + SIGTERM) << p.Report();
   EXPECT_EQ(p.Stderr().find("okno g\xC5\x82\xC3\xB3wne: archiwum"), std::string::npos)
-      << p.Stderr();
+      << p.Report();
   EXPECT_FALSE(printer->InPassThrough());
 }
 
@@ -232,7 +315,7 @@ TEST(Process, StartsThroughTheWelcomeWindowWithoutAnUpdateCheck) {
   Program p(
       {}, home.Path().string(),
       {"QT_LOGGING_RULES=odczyt.start.debug=true", "XDG_CONFIG_HOME=" + home.Path().string()});
-  ASSERT_TRUE(p.WaitForText("odczyt.start: main window shown", 60000)) << p.Stderr();
+  ASSERT_TRUE(p.WaitForText("odczyt.start: main window shown", 60000)) << p.Report();
   const std::string& err = p.Stderr();
   const std::size_t welcome = err.find("odczyt.start: welcome window shown");
   const std::size_t skipped = err.find("odczyt.start: update: no address, no check");
@@ -281,10 +364,10 @@ TEST_P(UnattendedEnding, EndsByItselfSayingWhy) {
   // The wait for the run and the grace, on the program's clock, and the
   // searches on top.
   const int limitMs = (300000 + 60000) / kProgramTimeScale + 60000;
-  EXPECT_EQ(p.WaitExit(limitMs), GetParam().status) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(limitMs), GetParam().status) << p.Report();
   const auto lines = p.OwnLines();
-  ASSERT_FALSE(lines.empty()) << p.Stderr();
-  EXPECT_NE(lines.back().find("koniec pracy"), std::string::npos) << p.Stderr();
+  ASSERT_FALSE(lines.empty()) << p.Report();
+  EXPECT_NE(lines.back().find("koniec pracy"), std::string::npos) << p.Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,13 +398,13 @@ TEST(Process, SigtermDuringASearchEndsTheRunWithinFiveSeconds) {
       const std::int64_t end = platform::Clock::MonotonicMs() + 120000;
       while (!model->InPassThrough() && platform::Clock::MonotonicMs() < end)
         platform::Clock::Sleep(10);
-      ASSERT_TRUE(model->InPassThrough()) << p.Stderr();
+      ASSERT_TRUE(model->InPassThrough()) << p.Report();
     } else {
       ASSERT_TRUE(pty.WaitReceived(2, 60000));
       platform::Clock::Sleep(500);
     }
     p.Signal(SIGTERM);
-    EXPECT_EQ(p.WaitExit(5000), 128 + SIGTERM) << p.Stderr();
+    EXPECT_EQ(p.WaitExit(5000), 128 + SIGTERM) << p.Report();
     if (printer) {
       EXPECT_FALSE(model->InPassThrough());
     }
@@ -352,7 +435,7 @@ TEST(Process, APortThatCannotServeEndsAtOnceWithItsReason) {
     Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string());
     EXPECT_EQ(p.WaitExit(10000), 2);
     const auto lines = p.OwnLines();
-    ASSERT_EQ(lines.size(), 1u) << p.Stderr();
+    ASSERT_EQ(lines.size(), 1u) << p.Report();
     EXPECT_NE(lines[0].find("COM5"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
   }
@@ -379,11 +462,11 @@ TEST(Process, APortWithoutPermissionSaysSo) {
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0), 0);
   }
   Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser);
-  EXPECT_EQ(p.WaitExit(10000), 2) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(10000), 2) << p.Report();
   const auto lines = p.OwnLines();
-  ASSERT_FALSE(lines.empty()) << p.Stderr();
-  EXPECT_NE(lines.back().find("Permission denied"), std::string::npos) << p.Stderr();
-  EXPECT_NE(lines.back().find("dialout"), std::string::npos) << p.Stderr();
+  ASSERT_FALSE(lines.empty()) << p.Report();
+  EXPECT_NE(lines.back().find("Permission denied"), std::string::npos) << p.Report();
+  EXPECT_NE(lines.back().find("dialout"), std::string::npos) << p.Report();
 }
 
 // A port another program holds: the search says that it is busy.
@@ -395,7 +478,7 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
   const std::filesystem::path archive = home.Path() / "archiwum";
   std::filesystem::create_directories(archive);
   Program p({"COM5", archive.string()}, home.Path().string());
-  EXPECT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Stderr();
+  EXPECT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Report();
   bool inResult = false;
   for (const auto& l : p.OwnLines()) {
     if (l.find("wynik wyszukiwania") != std::string::npos &&
@@ -403,9 +486,9 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
       inResult = true;
     }
   }
-  EXPECT_TRUE(inResult) << p.Stderr();
+  EXPECT_TRUE(inResult) << p.Report();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Report();
 }
 
 }  // namespace
@@ -421,7 +504,7 @@ TEST(Process, AWorkDirectoryThatCannotBeWrittenIsSaidOnce) {
   const std::filesystem::path archive = scratch.Path() / "archiwum";
   std::filesystem::create_directories(archive);
   Program p({device.DevicePath(), archive.string()}, notADirectory.string());
-  ASSERT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Stderr();
+  ASSERT_TRUE(p.WaitForText("wynik wyszukiwania", 60000)) << p.Report();
   int said = 0;
   for (const auto& l : p.OwnLines()) {
     if (l.find(notADirectory.string()) != std::string::npos) {
@@ -429,9 +512,9 @@ TEST(Process, AWorkDirectoryThatCannotBeWrittenIsSaidOnce) {
       EXPECT_NE(l.find("Not a directory"), std::string::npos) << l;
     }
   }
-  EXPECT_EQ(said, 1) << p.Stderr();
+  EXPECT_EQ(said, 1) << p.Report();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(10000), 128 + SIGTERM) << p.Report();
 }
 
 }  // namespace
@@ -513,7 +596,7 @@ class ArchivingProcess : public ::testing::TestWithParam<bool> {};
 TEST_P(ArchivingProcess, FillsTheArchiveAndExitsZero) {
   ArchivingSetup s(GetParam());
   Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
-  EXPECT_EQ(p.WaitExit(240000), 0) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(240000), 0) << p.Report();
   EXPECT_EQ(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
             static_cast<int>(s.config.files.size()));
 
@@ -543,23 +626,23 @@ INSTANTIATE_TEST_SUITE_P(Roads, ArchivingProcess, ::testing::Values(false, true)
 TEST(Process, ModuleGoneMidRunEndsNonZeroKeepingWhatWasArchived) {
   ArchivingSetup s(false);
   Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
-  ASSERT_TRUE(s.WaitForBlocks(5, 240000)) << p.Stderr();
+  ASSERT_TRUE(s.WaitForBlocks(5, 240000)) << p.Report();
   const auto gone = platform::Clock::MonotonicMs();
   s.device.reset();
   const int status = p.WaitExit(60000);
-  EXPECT_NE(status, 0) << p.Stderr();
-  EXPECT_NE(status, -1) << p.Stderr();
+  EXPECT_NE(status, 0) << p.Report();
+  EXPECT_NE(status, -1) << p.Report();
   EXPECT_LT(platform::Clock::MonotonicMs() - gone, 20000);
   EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 3);
-  EXPECT_NE(p.Stderr().find("archiwizacja nieudana"), std::string::npos) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana"), std::string::npos) << p.Report();
 }
 
 TEST(Process, SigtermMidRunLeavesNothingHalfWritten) {
   ArchivingSetup s(false);
   Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
-  ASSERT_TRUE(s.WaitForBlocks(4, 240000)) << p.Stderr();
+  ASSERT_TRUE(s.WaitForBlocks(4, 240000)) << p.Report();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.WaitExit(60000), 128 + SIGTERM) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(60000), 128 + SIGTERM) << p.Report();
   EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 3);
   EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
             std::string::npos);
@@ -576,10 +659,10 @@ TEST(Process, ArchiveDirectoryThatCannotBeMadeIsReported) {
   std::filesystem::remove_all(s.archive);
   std::ofstream(s.archive) << "not a folder";
   Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
-  EXPECT_EQ(p.WaitExit(240000), 1) << p.Stderr();
+  EXPECT_EQ(p.WaitExit(240000), 1) << p.Report();
   EXPECT_NE(p.Stderr().find("archiwizacja nieudana: Nie mo\xC5\xBCna utworzy\xC4\x87 katalogu archiwum"),
             std::string::npos)
-      << p.Stderr();
+      << p.Report();
   EXPECT_EQ(s.blocksAsked.load(), 0);
 }
 
@@ -598,9 +681,9 @@ TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
   Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(),
             {"ODCZYT_TIME_SCALE=4"});
   const int status = p.WaitExit(120000);
-  EXPECT_NE(status, 0) << p.Stderr();
-  EXPECT_NE(status, -1) << p.Stderr();
-  EXPECT_NE(p.Stderr().find("up\xC5\x82yn\xC4\x85\xC5\x82 limit czasu"), std::string::npos) << p.Stderr();
+  EXPECT_NE(status, 0) << p.Report();
+  EXPECT_NE(status, -1) << p.Report();
+  EXPECT_NE(p.Stderr().find("up\xC5\x82yn\xC4\x85\xC5\x82 limit czasu"), std::string::npos) << p.Report();
   const int files = ExpectOnlySoundFiles(s.archive, s.config, *s.module);
   EXPECT_LT(files, static_cast<int>(s.config.files.size()));
   EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),

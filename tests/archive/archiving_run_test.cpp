@@ -393,6 +393,24 @@ TEST_F(ArchivingRun, ArchiveDirectoryThatCannotBeMade) {
   EXPECT_EQ(AllBlockRequests(), 0);
 }
 
+// A job without an archive directory fails and leaves no log behind in the
+// directory the program runs in.
+TEST_F(ArchivingRun, JobWithoutAnArchiveDirectoryWritesNoLog) {
+  Start(SoundJournal(2));
+  const fs::path before = fs::current_path();
+  const fs::path here = work_.Path() / "cwd";
+  fs::create_directories(here);
+  fs::current_path(here);
+  PrinterRDORepType job;
+  job.SetPortName(device_->PortName());
+  job.busy = true;
+  RunArchivingJob(&job);
+  fs::current_path(before);
+  EXPECT_EQ(job.result, ArchDoingClass::kWriteFailed);
+  EXPECT_TRUE(fs::is_empty(here));
+  EXPECT_EQ(AllBlockRequests(), 0);
+}
+
 // The whole job: the job record's fields and the log file.
 TEST_F(ArchivingRun, JobWritesItsLogInOrder) {
   Start(SoundJournal(2));
