@@ -115,7 +115,10 @@ class BufferStreamClass {
  private:
   // Resolves [first, last] to valid indexes; false for an empty list.
   bool ClampRange(int& first, int& last) const;
-  // Walks every document of [first, last]; visit returns false to end the walk.
+  // Walks every document of [first, last]; visit returns false to end the
+  // walk. A visit that finds the document's end on its way may set
+  // documentEnd (it is -1 when the visit begins); otherwise it is found
+  // after the visit.
   template <class Visit>
   void Walk(int first, int last, bool abortable, Visit visit);
   // The rendered lines of a document, one after another: grows in place and
