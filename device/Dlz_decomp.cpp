@@ -193,8 +193,7 @@ int Decode(std::string_view stream, std::string& out) {
 DLZ_DecompClass::DLZ_DecompClass(iBuffer* source, iBuffer* destination)
     : source_(source), destination_(destination) {}
 
-template <class Map>
-int DLZ_DecompClass::Run(Map map) {
+int DLZ_DecompClass::Decompress() {
   if (!destination_) return dlz::kNoMemory;
   try {
     // The source is read as it stands now; when both are one buffer the
@@ -210,7 +209,7 @@ int DLZ_DecompClass::Run(Map map) {
       return dlz::kNoMemory;
     }
     destination_->SetLength(0);
-    return dlz::Decoder<dlz::BufferOut, Map>(stream, dlz::BufferOut{*destination_}, map).Run();
+    return dlz::Decoder<dlz::BufferOut>(stream, dlz::BufferOut{*destination_}).Run();
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
@@ -218,8 +217,27 @@ int DLZ_DecompClass::Run(Map map) {
   return dlz::kNoMemory;
 }
 
-int DLZ_DecompClass::Decompress() { return Run(dlz::SameBytes{}); }
-
 int DLZ_DecompClass::DecompressMapped(const unsigned char* byteMap) {
-  return Run(dlz::MappedBytes{byteMap});
+  // As Decompress, with the mapped decoder.
+  if (!destination_) return dlz::kNoMemory;
+  try {
+    std::string aside;
+    std::string_view stream = source_ ? source_->View() : std::string_view();
+    if (source_ == destination_) {
+      aside.assign(stream);
+      stream = aside;
+    }
+    if (stream.size() > (iBuffer::kMaxLength - 1) / 3) {
+      destination_->Clear();
+      return dlz::kNoMemory;
+    }
+    destination_->SetLength(0);
+    return dlz::Decoder<dlz::BufferOut, dlz::MappedBytes>(stream, dlz::BufferOut{*destination_},
+                                                          dlz::MappedBytes{byteMap})
+        .Run();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  destination_->Clear();
+  return dlz::kNoMemory;
 }

@@ -69,10 +69,6 @@ class DLZ_DecompClass {
   int DecompressMapped(const unsigned char* byteMap);
 
  private:
-  // Decompress with each decoded byte written as map gives it.
-  template <class Map>
-  int Run(Map map);
-
   iBuffer* source_;
   iBuffer* destination_;
 };
