@@ -213,17 +213,46 @@ void BufferStreamClass::RenderBuffer::Append(std::string_view s) {
 }
 
 int BufferStreamClass::RenderBuffer::AppendText(const char* data, int from, int length) {
-  // Eight bytes at a time while they are in the text: each word is stored
-  // whole (the spare bytes take what lies past the span) and then mended.
-  // A byte below 0x0E or equal to 0x81 ends the span; a byte below 0x20 is
-  // a device letter. Such a byte sets the top bit of its lane; the lowest
-  // lane so marked is exact (borrows only run upwards from it), a lane
-  // above it may be marked falsely, which the letter table takes (it keeps
-  // every byte from 0x20).
+  // Whole pieces while they are in the text: each piece is stored whole
+  // (the spare bytes take what lies past the span) and then mended. A byte
+  // below 0x0E or equal to 0x81 ends the span; a byte below 0x20 is a
+  // device letter. In the eight-byte words such a byte sets the top bit of
+  // its lane; the lowest lane so marked is exact (borrows only run upwards
+  // from it), a lane above it may be marked falsely, which the letter table
+  // takes (it keeps every byte from 0x20).
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kTops = 0x8080808080808080ULL;
   const std::size_t start = size_;
   int j = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time first, each lane marked exactly.
+  const __m128i lastControl = _mm_set1_epi8(0x0D);
+  const __m128i lastLetter = _mm_set1_epi8(0x1F);
+  const __m128i titleMark = _mm_set1_epi8(static_cast<char>(0x81));
+  while (j + 16 <= length) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+    char* to = Extend(16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
+    const auto ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, titleMark))));
+    auto letters =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastLetter), v)));
+    const int n = ends == 0 ? 16 : std::countr_zero(ends);
+    letters &= (1u << n) - 1;
+    while (letters != 0) {
+      const int lane = std::countr_zero(letters);
+      to[lane] = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j + lane])]);
+      letters &= letters - 1;
+    }
+    j += n;
+    if (n < 16) {
+      size_ = start + static_cast<std::size_t>(j - from);
+      return j;
+    }
+  }
+  size_ = start + static_cast<std::size_t>(j - from);
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (j + 8 <= length) {
       std::uint64_t w;
