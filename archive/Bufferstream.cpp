@@ -1,8 +1,14 @@
 #include "archive/Bufferstream.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "archive/Archiveconvert.h"
 #include "device/Charbuf.h"
@@ -32,57 +38,54 @@ constexpr TextByteTable kTextBytes = [] {
   for (int c = 0x0E; c <= 0x1F; ++c) t.out[c] = kDeviceLetters[c - 0x0E];
   return t;
 }();
+// The loaded text's bytes: NUL (mode mark 0) becomes the title mark 0x81,
+// a form feed the NUL that ends a document.
+constexpr std::array<unsigned char, 256> kDocumentBytes = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
+  t[0x00] = 0x81;
+  t[0x0C] = 0x00;
+  return t;
+}();
 constexpr std::string_view kDashRow = "----------------------------------------";
 constexpr char kBlankChunk[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                   ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-// The index of the first byte from `from` that is no text byte (see
-// kTextBytes), or length. Eight bytes at a time while they are in the text:
-// a byte below 0x0E or equal to 0x81 sets the top bit of its lane, and the
-// lowest lane so marked is exact (borrows only run upwards from it).
-int TextSpanEnd(const char* data, int from, int length) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
-  int j = from;
-  while (j + 8 <= length) {
-    std::uint64_t w;
-    std::memcpy(&w, data + j, sizeof w);
-    const std::uint64_t title = w ^ (0x81 * kOnes);
-    const std::uint64_t marks =
-        ((w - 0x0E * kOnes) & ~w & kTops) | ((title - kOnes) & ~title & kTops);
-    if (marks != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return j + std::countr_zero(marks) / 8;
-      }
-      break;
-    }
-    j += 8;
-  }
-  while (j < length && kTextBytes.plain[static_cast<unsigned char>(data[j])]) ++j;
-  return j;
-}
-
-// Copies a span of text bytes, device letters put as Windows-1250 letters.
-void CopyTextSpan(const unsigned char* from, std::size_t n, char* to) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, from + k, sizeof w);
-    // Device letters are the only bytes below 0x20 in a span.
-    if (((w - 0x20 * kOnes) & ~w & kTops) == 0) {
-      std::memcpy(to + k, &w, sizeof w);
-    } else {
-      for (std::size_t b = k; b < k + 8; ++b) to[b] = static_cast<char>(kTextBytes.out[from[b]]);
-    }
-  }
-  for (; k < n; ++k) to[k] = static_cast<char>(kTextBytes.out[from[k]]);
-}
-
 // Inside a column-mode run: the field delimiter (no text byte is below 0x20).
 constexpr char kFieldDelimiter = '\x01';
 constexpr const char* kSkippedFile = "Pomini\xEAto nieczytelny plik archiwum: ";
+
+// The first byte of [p, end) that is a, b or c, or end.
+const char* FindAny(const char* p, const char* end, char a, char b, char c) {
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    const __m128i wantA = _mm_set1_epi8(a);
+    const __m128i wantB = _mm_set1_epi8(b);
+    const __m128i wantC = _mm_set1_epi8(c);
+    const auto hitsAt = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, wantA), _mm_cmpeq_epi8(v, wantB)),
+                       _mm_cmpeq_epi8(v, wantC))));
+    };
+    for (; end - p >= 32; p += 32) {
+      const unsigned hits = hitsAt(p) | hitsAt(p + 16) << 16;
+      if (hits != 0) return p + std::countr_zero(hits);
+    }
+    if (end - p >= 16) {
+      if (const unsigned hits = hitsAt(p); hits != 0) return p + std::countr_zero(hits);
+      p += 16;
+    }
+    // The last bytes as the tail of a whole piece (bytes before p hold
+    // none of them).
+    if (p == end) return end;
+    const unsigned hits = hitsAt(end - 16) >> (16 - (end - p));
+    return hits != 0 ? p + std::countr_zero(hits) : end;
+  }
+#endif
+  while (p < end && *p != a && *p != b && *p != c) ++p;
+  return p;
+}
 
 bool IsControl(unsigned char c) { return c <= 0x0D; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -166,8 +169,10 @@ bool BufferStreamClass::LoadNextFile() {
     }
     return false;
   }
+  // Mode mark 0 starts a title line and a form feed ends a document: the
+  // decoder writes every NUL as 0x81 and every form feed as a NUL.
   DLZ_DecompClass decoder(&raw, &text);
-  if (decoder.Decompress() < 0) {
+  if (decoder.DecompressMapped(kDocumentBytes.data()) < 0) {
     // No compressed stream (the copy's closing printout): plain text.
     text.Clear();
     text.Append(raw.View());
@@ -178,14 +183,10 @@ bool BufferStreamClass::LoadNextFile() {
       lineTable->RawText().Clear();
       lineTable->RawText().Append(text.View());
     }
+    auto* bytes = reinterpret_cast<unsigned char*>(text.Data());
+    for (std::size_t i = 0, n = text.Size(); i < n; ++i) bytes[i] = kDocumentBytes[bytes[i]];
   }
   if (text.Empty()) return true;
-  // Mode mark 0 starts a title line; a form feed ends a document.
-  auto* bytes = reinterpret_cast<unsigned char*>(text.Data());
-  for (std::size_t i = 0, n = text.Size(); i < n; ++i) {
-    const unsigned char c = bytes[i];
-    bytes[i] = c == 0 ? 0x81 : (c == 0x0C ? 0 : c);
-  }
   // The last line ends with CR, unless the text ends at a form feed (no
   // document follows it then).
   const char last = text.View().back();
@@ -207,74 +208,135 @@ void BufferStreamClass::FindDocumentEnd() {
   documentEnd = nul == nullptr ? length : static_cast<int>(nul - text.Data()) + 1;
 }
 
-void BufferStreamClass::RenderRow::Append(std::string_view s) {
+void BufferStreamClass::RenderBuffer::Append(std::string_view s) {
   if (!s.empty()) std::memcpy(Extend(s.size()), s.data(), s.size());
 }
 
-void BufferStreamClass::RenderRow::AppendBlanks(std::size_t n) {
+int BufferStreamClass::RenderBuffer::AppendText(const char* data, int from, int length) {
+  // Whole pieces while they are in the text: each piece is stored whole
+  // (the spare bytes take what lies past the span) and then mended. A byte
+  // below 0x0E or equal to 0x81 ends the span; a byte below 0x20 is a
+  // device letter. In the eight-byte words such a byte sets the top bit of
+  // its lane; the lowest lane so marked is exact (borrows only run upwards
+  // from it), a lane above it may be marked falsely, which the letter table
+  // takes (it keeps every byte from 0x20).
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  const std::size_t start = size_;
+  int j = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time first, each lane marked exactly.
+  const __m128i lastControl = _mm_set1_epi8(0x0D);
+  const __m128i lastLetter = _mm_set1_epi8(0x1F);
+  const __m128i titleMark = _mm_set1_epi8(static_cast<char>(0x81));
+  while (j + 16 <= length) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
+    char* to = Extend(16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
+    const auto ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, titleMark))));
+    auto letters =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastLetter), v)));
+    const int n = ends == 0 ? 16 : std::countr_zero(ends);
+    letters &= (1u << n) - 1;
+    while (letters != 0) {
+      const int lane = std::countr_zero(letters);
+      to[lane] = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j + lane])]);
+      letters &= letters - 1;
+    }
+    j += n;
+    if (n < 16) {
+      size_ = start + static_cast<std::size_t>(j - from);
+      return j;
+    }
+  }
+  size_ = start + static_cast<std::size_t>(j - from);
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    while (j + 8 <= length) {
+      std::uint64_t w;
+      std::memcpy(&w, data + j, sizeof w);
+      char* to = Extend(8);
+      std::memcpy(to, &w, sizeof w);
+      const std::uint64_t title = w ^ (0x81 * kOnes);
+      const std::uint64_t ends =
+          ((w - 0x0E * kOnes) & ~w & kTops) | ((title - kOnes) & ~title & kTops);
+      std::uint64_t letters = (w - 0x20 * kOnes) & ~w & kTops;
+      const int n = ends == 0 ? 8 : std::countr_zero(ends) / 8;
+      if (n < 8) letters &= (std::uint64_t{1} << (8 * n)) - 1;
+      while (letters != 0) {
+        const int lane = std::countr_zero(letters) / 8;
+        to[lane] = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j + lane])]);
+        letters &= letters - 1;
+      }
+      j += n;
+      if (n < 8) {
+        size_ = start + static_cast<std::size_t>(j - from);
+        return j;
+      }
+    }
+  }
+  size_ = start + static_cast<std::size_t>(j - from);
+  while (j < length && kTextBytes.plain[static_cast<unsigned char>(data[j])]) {
+    *Extend(1) = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j])]);
+    ++j;
+  }
+  return j;
+}
+
+void BufferStreamClass::RenderBuffer::AppendBlanks(std::size_t n) {
   // Whole chunks; the last may run into the spare bytes past the end.
   char* at = Extend(n);
   for (std::size_t k = 0; k < n; k += sizeof kBlankChunk)
     std::memcpy(at + k, kBlankChunk, sizeof kBlankChunk);
 }
 
-void BufferStreamClass::Emit(RenderRow& row, int& total) {
-  const std::string_view line = row.View();
-  if (keepLines_) {
-    keptBytes_.append(line);
-    keptEnds_.push_back(keptBytes_.size());
-  }
-  EmitLine(line, total);
-  row.Clear();
-}
-
-void BufferStreamClass::EmitLine(std::string_view line, int& total) {
-  const int length = static_cast<int>(line.size());
-  total += length;
-  // The job's character count is kept in chars_ while a document is rendered
+int BufferStreamClass::SendDocument() {
+  int total = 0;
+  // The job's character count is kept in chars_ while a document is sent
   // (only this thread writes it) and published at the document's end.
-  if (job_ == nullptr || chars_ < static_cast<std::int64_t>(job_->outputLimit)) {
-    if (lineTable != nullptr && !lineTable->Full())
-      lineTable->AddLine(line.substr(0, CharBufClass::kRowSize - 1));
-    // Lines are shown only when there is a window to show them.
-    if (job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr)
-      rowSink->AddRow(line, true);
-    if (job_ != nullptr) {
+  chars_ = job_ != nullptr ? job_->charCount.load() : 0;
+  const std::int64_t limit =
+      job_ != nullptr ? job_->outputLimit : std::numeric_limits<std::int64_t>::max();
+  // Lines are shown only when there is a window to show them.
+  const bool show =
+      job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr;
+  std::int32_t widest = job_ != nullptr ? job_->widestLine : 0;
+  std::size_t from = 0;
+  for (const std::size_t end : lineEnds_) {
+    const std::string_view line = lines_.View(from, end);
+    from = end;
+    const int length = static_cast<int>(line.size());
+    total += length;
+    if (job_ == nullptr || chars_ < limit) {
+      if (lineTable != nullptr && !lineTable->Full())
+        lineTable->AddLine(line.substr(0, CharBufClass::kRowSize - 1));
+      if (show) rowSink->AddRow(line, true);
       chars_ += length;
-      if (length > job_->widestLine) job_->widestLine = length;
+      widest = std::max(widest, length);
+    }
+    if (outputFile != nullptr) {
+      outputFile->append(line);
+      outputFile->append("\r\n");
     }
   }
-  if (outputFile != nullptr) {
-    outputFile->append(line);
-    outputFile->append("\r\n");
-  }
-}
-
-void BufferStreamClass::ReplayDocument() {
-  int total = 0;
-  chars_ = job_ != nullptr ? job_->charCount.load() : 0;
-  std::size_t from = 0;
-  for (const std::size_t end : keptEnds_) {
-    EmitLine(std::string_view(keptBytes_).substr(from, end - from), total);
-    from = end;
-  }
+  if (job_ != nullptr) job_->widestLine = widest;
   FinishDocument();
+  return total;
 }
 
 int BufferStreamClass::RenderDocument() {
   bool columns = false;
   bool centre = true;
   bool title = false;
-  int total = 0;
-  RenderRow& line = line_;
-  RenderRow& run = run_;
-  line.Clear();
-  run.Clear();
-  keptBytes_.clear();
-  keptEnds_.clear();
+  RenderBuffer& out = lines_;
+  out.Clear();
+  lineEnds_.clear();
+  // The line under construction is the text of out from lineStart on.
+  std::size_t lineStart = 0;
   const int length = text.Length();
   const char* data = text.Data();
-  chars_ = job_ != nullptr ? job_->charCount.load() : 0;
   for (int i = std::clamp(documentStart, 0, length); i < length && data[i] != 0; ++i) {
     const auto c = static_cast<unsigned char>(data[i]);
     switch (c) {
@@ -293,20 +355,26 @@ int BufferStreamClass::RenderDocument() {
       case 0x05:
       case 0x0C:
         break;
-      case 0x07:
+      case 0x07: {
+        // A line of its own, before the text collected so far.
         centre = false;
-        line.Append(kDashRow);
-        Emit(line, total);
+        const std::size_t held = out.Size() - lineStart;
+        char* at = out.Extend(kDashRow.size()) - held;
+        if (held != 0) std::memmove(at + kDashRow.size(), at, held);
+        std::memcpy(at, kDashRow.data(), kDashRow.size());
+        lineStart += kDashRow.size();
+        lineEnds_.push_back(lineStart);
         break;
+      }
       case 0x08: {
         // The count byte is part of the document only when the document goes on.
         const auto n = static_cast<unsigned char>(data[i + 1]);
         if (n == 0) break;
         ++i;
         if (columns) {
-          *run.Extend(1) = kFieldDelimiter;
+          *out.Extend(1) = kFieldDelimiter;
         } else {
-          run.AppendBlanks(static_cast<std::size_t>(RunBlanks(n)));
+          out.AppendBlanks(static_cast<std::size_t>(RunBlanks(n)));
         }
         break;
       }
@@ -316,46 +384,41 @@ int BufferStreamClass::RenderDocument() {
         columns = true;
         break;
       case 0x0D: {
+        const std::size_t held = out.Size() - lineStart;
         if (columns) {
           columns_.clear();
-          PlaceColumnFields(run.View(), kFieldDelimiter, columns_);
-          line.Append(columns_);
+          PlaceColumnFields(out.View(lineStart, out.Size()), kFieldDelimiter, columns_);
+          out.Truncate(lineStart);
+          out.Append(columns_);
           columns = false;
-        } else if ((centre || title) && !run.Empty() && run.Front() == ' ') {
-          const std::string_view all = run.View();
-          const std::size_t first = all.find_first_not_of(' ');
-          const std::string_view rest =
-              first == std::string_view::npos ? std::string_view() : all.substr(first);
-          const int size = static_cast<int>(rest.size());
-          if (size < kWidth) line.AppendBlanks(static_cast<std::size_t>((kWidth - size) / 2));
-          line.Append(rest);
-        } else if (line.Empty()) {
-          // The collected text is the line as it stands.
-          title = false;
-          Emit(run, total);
-          break;
-        } else {
-          line.Append(run.View());
+        } else if ((centre || title) && held != 0 && out.Data()[lineStart] == ' ') {
+          // The text without its leading blanks, centred.
+          char* line = out.Data() + lineStart;
+          std::size_t lead = 1;
+          while (lead < held && line[lead] == ' ') ++lead;
+          const std::size_t size = held - lead;
+          const std::size_t blanks = size < kWidth ? (kWidth - size) / 2 : 0;
+          if (blanks > lead) line = out.Extend(blanks - lead) - held;
+          if (blanks != lead) std::memmove(line + blanks, line + lead, size);
+          std::memset(line, ' ', blanks);
+          out.Truncate(lineStart + blanks + size);
         }
         title = false;
-        run.Clear();
-        Emit(line, total);
+        lineStart = out.Size();
+        lineEnds_.push_back(lineStart);
         break;
       }
       default: {
         // Text up to the next byte with a meaning of its own, device letters
         // included (as their Windows-1250 letters).
-        const int j = TextSpanEnd(data, i + 1, length);
-        const auto* from = reinterpret_cast<const unsigned char*>(data + i);
-        const auto n = static_cast<std::size_t>(j - i);
-        CopyTextSpan(from, n, run.Extend(n));
-        i = j - 1;
+        i = out.AppendText(data, i, length) - 1;
         break;
       }
     }
   }
-  FinishDocument();
-  return total;
+  // Text after the last line end is no line.
+  out.Truncate(lineStart);
+  return SendDocument();
 }
 
 void BufferStreamClass::FinishDocument() {
@@ -389,13 +452,18 @@ void BufferStreamClass::Walk(int first, int last, bool abortable, Visit visit) {
     if (!LoadNextFile()) continue;
     const int length = text.Length();
     while (documentStart < length) {
-      FindDocumentEnd();
       // An empty document (two form feeds in a row, or the end of the text
-      // right after a form feed) is no document.
+      // right after a form feed) is no document. A visit that reaches the
+      // document's end on its way leaves documentEnd set.
       if (text.Data()[documentStart] != 0) {
-        if (!visit()) return;
+        documentEnd = -1;
+        const bool goOn = visit();
+        if (documentEnd < 0) FindDocumentEnd();
+        if (!goOn) return;
         if (stopped_) return;
         if (abortable && job_ != nullptr && job_->abort) return;
+      } else {
+        FindDocumentEnd();
       }
       documentStart = documentEnd;
     }
@@ -572,24 +640,38 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
   // With a type, a title byte only sets the type state and is no match.
   const bool marksTitles = type != nullptr && mark == kTitleMark;
   Walk(first, last, true, [&] {
+    const char* const textEnd = text.Data() + text.Length();
     const char* p = text.Data() + documentStart;
-    const char* end = text.Data() + documentEnd;
-    if (end > p && end[-1] == 0) --end;
     bool renderedHere = false;
-    // The type state follows the last title line before each mark.
-    auto titles = [&](const char* from, const char* to) {
-      if (type == nullptr || to <= from) return;
-      const void* t = memrchr(from, kTitleMark, static_cast<std::size_t>(to - from));
-      if (t != nullptr) qualifies = MatchPattern(static_cast<const char*>(t) + 1, wanted);
+    // The type state follows the last title line before each mark: the
+    // walk to the next mark notes the last title on the way, and the title
+    // is read when the mark (or the document's end) is reached.
+    const char* title = nullptr;
+    auto readTitle = [&] {
+      if (title != nullptr) qualifies = MatchPattern(title + 1, wanted);
+      title = nullptr;
     };
-    while (p < end) {
-      const auto* m = static_cast<const char*>(
-          marksTitles ? nullptr : std::memchr(p, mark, static_cast<std::size_t>(end - p)));
-      if (m == nullptr) {
-        titles(p, end);
+    for (;;) {
+      // The next mark, or the document's end (its NUL, or the text's end).
+      const char* m = nullptr;
+      if (marksTitles) {
+        // Only the last title of the document counts.
+        const void* nul = std::memchr(p, 0, static_cast<std::size_t>(textEnd - p));
+        m = nul == nullptr ? textEnd : static_cast<const char*>(nul);
+        title = static_cast<const char*>(memrchr(p, kTitleMark, static_cast<std::size_t>(m - p)));
+      } else if (type == nullptr) {
+        m = FindAny(p, textEnd, mark, mark, '\0');
+      } else {
+        for (m = FindAny(p, textEnd, mark, kTitleMark, '\0'); m != textEnd && *m == kTitleMark;
+             m = FindAny(m + 1, textEnd, mark, kTitleMark, '\0'))
+          title = m;
+      }
+      if (m == textEnd || *m == 0) {
+        readTitle();
+        documentEnd = static_cast<int>(m - text.Data()) + (m == textEnd ? 0 : 1);
         break;
       }
-      titles(p, m);
+      readTitle();
       p = m;
       if (type != nullptr && !qualifies) {
         ++p;
@@ -605,11 +687,9 @@ int BufferStreamClass::FindDocument(int first, int last, char mark, std::string_
       // A document with several matching lines goes out once for each; its
       // lines are rendered the first time and sent again after that.
       if (renderedHere) {
-        ReplayDocument();
+        SendDocument();
       } else {
-        keepLines_ = !firstMatchOnly;
         RenderDocument();
-        keepLines_ = false;
         renderedHere = true;
       }
       ++rendered;

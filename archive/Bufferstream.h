@@ -115,19 +115,26 @@ class BufferStreamClass {
  private:
   // Resolves [first, last] to valid indexes; false for an empty list.
   bool ClampRange(int& first, int& last) const;
-  // Walks every document of [first, last]; visit returns false to end the walk.
+  // Walks every document of [first, last]; visit returns false to end the
+  // walk. A visit that finds the document's end on its way may set
+  // documentEnd (it is -1 when the visit begins); otherwise it is found
+  // after the visit.
   template <class Visit>
   void Walk(int first, int last, bool abortable, Visit visit);
-  // A rendered line under construction: grows in place and keeps a few
-  // spare bytes past its end, so short fills are whole fixed-size stores.
-  class RenderRow {
+  // The rendered lines of a document, one after another: grows in place and
+  // keeps a few spare bytes past its end, so short fills are whole
+  // fixed-size stores.
+  class RenderBuffer {
    public:
     static constexpr std::size_t kSpare = 32;
-    bool Empty() const { return size_ == 0; }
-    char Front() const { return bytes_[0]; }
+    std::size_t Size() const { return size_; }
+    char* Data() { return bytes_.data(); }
     // Never a null pointer, even before the first byte.
-    std::string_view View() const { return {bytes_.empty() ? "" : bytes_.data(), size_}; }
+    std::string_view View(std::size_t from, std::size_t to) const {
+      return {bytes_.empty() ? "" : bytes_.data() + from, to - from};
+    }
     void Clear() { size_ = 0; }
+    void Truncate(std::size_t n) { size_ = std::min(size_, n); }
     // n bytes at the end for the caller to write; kSpare more may be
     // written past them.
     char* Extend(std::size_t n) {
@@ -139,16 +146,17 @@ class BufferStreamClass {
     }
     void Append(std::string_view s);
     void AppendBlanks(std::size_t n);
+    // The text bytes of data from `from` on (below length), device letters
+    // as their Windows-1250 letters; the index of the first byte after them.
+    int AppendText(const char* data, int from, int length);
 
    private:
     std::vector<char> bytes_;
     std::size_t size_ = 0;
   };
-  void Emit(RenderRow& line, int& total);
-  // Sends the lines kept by the last RenderDocument again, as a new
-  // rendering of the same document would.
-  void ReplayDocument();
-  void EmitLine(std::string_view line, int& total);
+  // Sends the lines of the last RenderDocument to the sinks; the sum of
+  // their lengths.
+  int SendDocument();
   // Publishes the document's character count and whether the walk stops.
   void FinishDocument();
   bool InvoiceVatMatches(const char*& p, int vat) const;
@@ -159,14 +167,11 @@ class BufferStreamClass {
   const DynamicPtrArrayClass<FileDirType>* records_;
   bool stopped_ = false;
   std::int64_t chars_ = 0;
-  RenderRow line_;
-  RenderRow run_;
   std::string columns_;
-  // While keepLines_ is set, RenderDocument keeps its lines here (their bytes
-  // one after another, and where each ends).
-  bool keepLines_ = false;
-  std::string keptBytes_;
-  std::vector<std::size_t> keptEnds_;
+  // The lines of the last document rendered (sent again for every further
+  // match in it): their bytes one after another, and where each ends.
+  RenderBuffer lines_;
+  std::vector<std::size_t> lineEnds_;
 };
 
 // Windows-1250 text in capitals (letters of the Latin-2 range included), as

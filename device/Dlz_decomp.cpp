@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "device/Ibuffer.h"
 
@@ -44,11 +45,25 @@ struct BufferOut {
   void Finish(std::size_t n) { b.SetLength(n); }
 };
 
-template <class Out>
+// What a decoded byte is written as: itself, or its entry in a table. Copies
+// take bytes already written, so every byte of the output goes through the
+// table exactly once.
+struct SameBytes {
+  unsigned char operator()(unsigned c) const { return static_cast<unsigned char>(c); }
+};
+struct MappedBytes {
+  const unsigned char* table;
+  unsigned char operator()(unsigned c) const { return table[c & 0xFF]; }
+};
+
+template <class Out, class Map = SameBytes>
 class Decoder {
  public:
-  Decoder(std::string_view stream, Out out)
-      : in_(reinterpret_cast<const unsigned char*>(stream.data())), n_(stream.size()), out_(out) {}
+  Decoder(std::string_view stream, Out out, Map map = {})
+      : in_(reinterpret_cast<const unsigned char*>(stream.data())),
+        n_(stream.size()),
+        out_(out),
+        map_(map) {}
 
   int Run() {
     // Three times the source is the usual expansion of a journal block; the
@@ -63,7 +78,7 @@ class Decoder {
       const unsigned b = in_[i++];
       if (b >= 0x80) {
         if (b == kEndByte) return Finish(kOk);
-        o_[pos_++] = static_cast<unsigned char>(b & 0x7F);
+        o_[pos_++] = map_(b & 0x7F);
         continue;
       }
       unsigned t[4] = {b, 0, 0, 0};
@@ -93,7 +108,7 @@ class Decoder {
         distance = ((t[2] & 0x1F) << 6) | (t[1] >> 1);
       }
       Copy(length, distance + 1);
-      o_[pos_++] = static_cast<unsigned char>(last & 0x7F);
+      o_[pos_++] = map_(last & 0x7F);
     }
   }
 
@@ -124,9 +139,10 @@ class Decoder {
     } else {
       // Reaches back before the first output byte: the ring still holds zeros
       // there.
+      const unsigned char zero = map_(0);
       for (std::size_t k = 0; k < length; ++k) {
         const std::size_t at = pos_ + k;
-        d[k] = at >= back ? o_[at - back] : 0;
+        d[k] = at >= back ? o_[at - back] : zero;
       }
     }
     pos_ += length;
@@ -139,9 +155,13 @@ class Decoder {
     while (end < n_ && in_[end] != kEndByte) ++end;
     const std::size_t rest = end - i;
     if (cap_ - pos_ < rest + 5) Grow(pos_ + rest + 5);
-    for (int k = 0; k < 4; ++k) o_[pos_++] = static_cast<unsigned char>(t[k]);
-    o_[pos_++] = static_cast<unsigned char>(c);
-    if (rest) std::memcpy(o_ + pos_, in_ + i, rest);
+    for (int k = 0; k < 4; ++k) o_[pos_++] = map_(t[k]);
+    o_[pos_++] = map_(c);
+    if constexpr (std::is_same_v<Map, SameBytes>) {
+      if (rest) std::memcpy(o_ + pos_, in_ + i, rest);
+    } else {
+      for (std::size_t k = 0; k < rest; ++k) o_[pos_ + k] = map_(in_[i + k]);
+    }
     pos_ += rest;
     return Finish(kTokenTooLong);
   }
@@ -149,6 +169,7 @@ class Decoder {
   const unsigned char* in_;
   std::size_t n_;
   Out out_;
+  [[no_unique_address]] Map map_;
   unsigned char* o_ = nullptr;
   std::size_t cap_ = 0;
   std::size_t pos_ = 0;
@@ -189,6 +210,31 @@ int DLZ_DecompClass::Decompress() {
     }
     destination_->SetLength(0);
     return dlz::Decoder<dlz::BufferOut>(stream, dlz::BufferOut{*destination_}).Run();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  destination_->Clear();
+  return dlz::kNoMemory;
+}
+
+int DLZ_DecompClass::DecompressMapped(const unsigned char* byteMap) {
+  // As Decompress, with the mapped decoder.
+  if (!destination_) return dlz::kNoMemory;
+  try {
+    std::string aside;
+    std::string_view stream = source_ ? source_->View() : std::string_view();
+    if (source_ == destination_) {
+      aside.assign(stream);
+      stream = aside;
+    }
+    if (stream.size() > (iBuffer::kMaxLength - 1) / 3) {
+      destination_->Clear();
+      return dlz::kNoMemory;
+    }
+    destination_->SetLength(0);
+    return dlz::Decoder<dlz::BufferOut, dlz::MappedBytes>(stream, dlz::BufferOut{*destination_},
+                                                          dlz::MappedBytes{byteMap})
+        .Run();
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -48,8 +48,8 @@ int Decode(std::string_view stream, std::string& out);
 }  // namespace dlz
 
 // One decompression from a source buffer into a destination buffer. Callers
-// build one object per block, call Decompress once and drop it. Neither
-// buffer is owned.
+// build one object per block, call Decompress (or DecompressMapped) once and
+// drop it. Neither buffer is owned.
 class DLZ_DecompClass {
  public:
   DLZ_DecompClass(iBuffer* source, iBuffer* destination);
@@ -63,6 +63,10 @@ class DLZ_DecompClass {
   // decoded then). A missing source decodes as an empty one; a missing
   // destination gives dlz::kNoMemory.
   int Decompress();
+  // Decompress, every decoded byte written as its entry in byteMap (256
+  // entries): the destination holds what mapping the result of Decompress
+  // byte for byte would give, without a pass of its own.
+  int DecompressMapped(const unsigned char* byteMap);
 
  private:
   iBuffer* source_;

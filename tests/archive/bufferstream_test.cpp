@@ -92,6 +92,13 @@ TEST_F(SmallArchive, RendersFortyColumnLines) {
        {std::string(41, 'y')}},
       {"centre off keeps the blanks", "\x0C\x03  AB\r", {"  AB"}},
       {"separator", "\x0C\x07", {std::string(40, '-')}},
+      {"a separator inside a line goes out before it", "\x0C\x02 AB\x07" "CD\r",
+       {std::string(40, '-'), " ABCD"}},
+      {"a long blank run before centred text", "\x0C\x02\x08\x48" "AB\r", {Blanks(19) + "AB"}},
+      {"a line of blanks centred", "\x0C\x02   \r\x01X\r", {Blanks(20), "X"}},
+      {"every device letter in a row",
+       "\x0C\x01\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F" "A\r",
+       {"\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF" "A"}},
       {"lower-case letters", "\x0C\x01\x17\x1F\r", {"\xB9\xBF"}},
       {"the head before the first form feed", "HEAD\r\x0C\x01" "A\r", {"A"}},
       {"no form feed: one document", "A\rB\r", {"A", "B"}},
@@ -198,6 +205,39 @@ TEST_F(SmallArchive, VatRatesOfReceiptsAndInvoices) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second + " / " + std::to_string(c.vat));
     EXPECT_EQ(Find(invoice(c.second), "", "FAKTURA", c.vat), c.found);
+  }
+}
+
+TEST_F(SmallArchive, TheTypeFollowsTheLastTitleBeforeEachMark) {
+  const auto title = [](const char* t) { return std::string(1, '\0') + t + "\r"; };
+  const std::string bread = "\x04" "CHLEB\x08!1 x2,00 2,00 A\r";
+  const std::string goods = "\x04TOWAR\r1 x10,00" + Blanks(14) + "23 %";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* type;
+    int vat;
+    int found;
+  };
+  const std::vector<Case> cases = {
+      {"a title between the marks", "\x0C" + title("PARAGON") + bread + title("FAKTURA") + bread,
+       "PARAGON", BufferStreamClass::kNoVat, 1},
+      {"the last of two titles", "\x0C" + title("FAKTURA") + title("PARAGON") + bread, "PARAGON",
+       BufferStreamClass::kNoVat, 1},
+      {"the last of two titles, other way", "\x0C" + title("PARAGON") + title("FAKTURA") + bread,
+       "PARAGON", BufferStreamClass::kNoVat, 0},
+      {"a document without a title keeps the type of the one before",
+       "\x0C" + title("PARAGON") + "X\r\x0C" + bread, "PARAGON", BufferStreamClass::kNoVat, 1},
+      {"a title at a document's end counts for the next",
+       "\x0C" + title("PARAGON") + bread + title("FAKTURA") + "\x0C" + bread, "PARAGON",
+       BufferStreamClass::kNoVat, 1},
+      {"an invoice rate line is passed over whole, titles in it too",
+       "\x0C" + title("FAKTURA") + goods + title("PARAGON") + goods + "\r", "FAKTURA", 23, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Find(c.text, c.vat == BufferStreamClass::kNoVat ? "CHLEB" : "", c.type, c.vat),
+              c.found);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "device/Dlz_decomp.h"
 #include "device/Ibuffer.h"
@@ -198,6 +199,42 @@ TEST(DlzDecode, RoundTripsRandomSevenBitText) {
     std::string out;
     EXPECT_EQ(dlz::Decode(sim::DlzEncode(text), out), dlz::kOk) << alphabet;
     EXPECT_EQ(out, text) << alphabet;
+  }
+}
+
+TEST(DlzDecompClass, MappedDecodingMapsEveryByteOnce) {
+  // A map that is no identity on its own results: a byte mapped twice, or
+  // not at all, comes out wrong.
+  unsigned char map[256];
+  for (int c = 0; c < 256; ++c) map[c] = static_cast<unsigned char>(c * 37 + 11);
+  auto mapped = [&](const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
+    return out;
+  };
+  std::vector<std::string> streams = {
+      Bytes({0x02, 0xC1, 0xFF}),                          // a copy from the ring's zeros
+      Bytes({0xC1, 0x7F, 0x01, 0x00, 0xC2, 0xFF}),        // a run from the last byte
+      Bytes({0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0xFF}),  // passed through
+      Bytes({0xC1, 1, 2, 3, 4, 0xC5, 0x80}),
+      Bytes({0xC1, 0x00}),                                // cut inside a token
+      sim::DlzEncode(sim::SampleJournalText(20000, 5)),
+  };
+  std::mt19937 rng(777);
+  for (int round = 0; round < 500; ++round) {
+    std::string in;
+    const int n = static_cast<int>(rng() % 400);
+    for (int i = 0; i < n; ++i) in += static_cast<char>(rng() % 256);
+    streams.push_back(in);
+  }
+  for (const std::string& in : streams) {
+    iBuffer source = BufferOf(in);
+    iBuffer plain;
+    iBuffer direct("old text that must go");
+    const int expected = DLZ_DecompClass(&source, &plain).Decompress();
+    ASSERT_EQ(DLZ_DecompClass(&source, &direct).DecompressMapped(map), expected);
+    ASSERT_EQ(direct.ToString(), mapped(plain.ToString()));
+    EXPECT_EQ(direct.Data()[direct.Length()], '\0');
   }
 }
 
