@@ -193,51 +193,45 @@ int Decode(std::string_view stream, std::string& out) {
 DLZ_DecompClass::DLZ_DecompClass(iBuffer* source, iBuffer* destination)
     : source_(source), destination_(destination) {}
 
-int DLZ_DecompClass::Decompress() {
-  if (!destination_) return dlz::kNoMemory;
+namespace {
+
+// Decodes the source, read as it stands now, into the emptied destination;
+// when both are one buffer the source is taken aside first.
+template <class Decode>
+int DecodeInto(const iBuffer* source, iBuffer* destination, Decode decode) {
+  if (!destination) return dlz::kNoMemory;
   try {
-    // The source is read as it stands now; when both are one buffer the
-    // source is taken aside before the destination is emptied.
     std::string aside;
-    std::string_view stream = source_ ? source_->View() : std::string_view();
-    if (source_ == destination_) {
+    std::string_view stream = source ? source->View() : std::string_view();
+    if (source == destination) {
       aside.assign(stream);
       stream = aside;
     }
     if (stream.size() > (iBuffer::kMaxLength - 1) / 3) {
-      destination_->Clear();
+      destination->Clear();
       return dlz::kNoMemory;
     }
-    destination_->SetLength(0);
-    return dlz::Decoder<dlz::BufferOut>(stream, dlz::BufferOut{*destination_}).Run();
+    destination->SetLength(0);
+    return decode(stream, *destination);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  destination_->Clear();
+  destination->Clear();
   return dlz::kNoMemory;
 }
 
+}  // namespace
+
+int DLZ_DecompClass::Decompress() {
+  return DecodeInto(source_, destination_, [](std::string_view stream, iBuffer& out) {
+    return dlz::Decoder<dlz::BufferOut>(stream, dlz::BufferOut{out}).Run();
+  });
+}
+
 int DLZ_DecompClass::DecompressMapped(const unsigned char* byteMap) {
-  // As Decompress, with the mapped decoder.
-  if (!destination_) return dlz::kNoMemory;
-  try {
-    std::string aside;
-    std::string_view stream = source_ ? source_->View() : std::string_view();
-    if (source_ == destination_) {
-      aside.assign(stream);
-      stream = aside;
-    }
-    if (stream.size() > (iBuffer::kMaxLength - 1) / 3) {
-      destination_->Clear();
-      return dlz::kNoMemory;
-    }
-    destination_->SetLength(0);
-    return dlz::Decoder<dlz::BufferOut, dlz::MappedBytes>(stream, dlz::BufferOut{*destination_},
+  return DecodeInto(source_, destination_, [byteMap](std::string_view stream, iBuffer& out) {
+    return dlz::Decoder<dlz::BufferOut, dlz::MappedBytes>(stream, dlz::BufferOut{out},
                                                           dlz::MappedBytes{byteMap})
         .Run();
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  destination_->Clear();
-  return dlz::kNoMemory;
+  });
 }
