@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "device/Drukarka.h"
 #include "device/Fastcom.h"
 #include "device/Usbclass.h"
 #include "platform/Clock.h"
@@ -112,11 +111,7 @@ TEST_F(IdentifyTest, ModuleBehindAPrinterIsFoundThroughThePrinter) {
   auto printer = std::make_shared<sim::PrinterModel>(module);
   sim::PtyDevice device(printer, 9);
   // The device search puts the printer into journal pass-through first.
-  DrukarkaClass driver;
-  driver.SetPort(device.PortName().c_str(), 9600);
-  ASSERT_TRUE(driver.Open());
-  ASSERT_TRUE(driver.EnterJournalPassThrough());
-  driver.Close();
+  ASSERT_TRUE(sim::EnterJournalPassThrough(device.PortName()));
 
   FakeWindow window(true);
   std::string name = device.PortName();

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "device/Drukarka.h"
 #include "device/Helpers.h"
 #include "jobs/Copyreports.h"
 #include "journal/Papercount.h"
@@ -111,11 +110,7 @@ class CopyReportsTest : public ::testing::TestWithParam<bool> {
     if (GetParam()) front = std::make_shared<sim::PrinterModel>(module_);
     device_ = std::make_unique<sim::PtyDevice>(front, 12);
     if (GetParam()) {
-      DrukarkaClass printer;
-      printer.SetPort(device_->PortName().c_str(), 9600);
-      EXPECT_TRUE(printer.Open());
-      EXPECT_TRUE(printer.EnterJournalPassThrough());
-      printer.Close();
+      EXPECT_TRUE(sim::EnterJournalPassThrough(device_->PortName()));
     }
     job_.SetPortName(device_->PortName());
   }

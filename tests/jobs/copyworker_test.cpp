@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "device/Charbuf.h"
-#include "device/Drukarka.h"
 #include "device/Helpers.h"
 #include "device/Ibuffer.h"
 #include "jobs/Fiscalbiblio.h"
@@ -217,11 +216,7 @@ class CopyWorkerTest : public ::testing::TestWithParam<bool> {
     tap_ = std::make_shared<TapModel>(front);
     device_ = std::make_unique<sim::PtyDevice>(tap_, 12);
     if (ViaPrinter()) {
-      DrukarkaClass printer;
-      printer.SetPort(device_->PortName().c_str(), 9600);
-      EXPECT_TRUE(printer.Open());
-      EXPECT_TRUE(printer.EnterJournalPassThrough());
-      printer.Close();
+      EXPECT_TRUE(sim::EnterJournalPassThrough(device_->PortName()));
     }
     job_.SetPortName(device_->PortName());
   }

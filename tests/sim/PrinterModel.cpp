@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "device/Controlbytes.h"
+#include "device/Drukarka.h"
 #include "device/Frame.h"
 #include "device/Ibuffer.h"
 
@@ -326,6 +327,15 @@ void PrinterModel::HandleFrame(const std::string& received, Line& line) {
     mazovia.Cp1250ToMazovia();
     line.Write(std::string_view(mazovia.Data(), static_cast<std::size_t>(mazovia.Length())));
   }
+}
+
+bool EnterJournalPassThrough(const std::string& portName) {
+  DrukarkaClass printer;
+  printer.SetPort(portName.c_str(), 9600);
+  if (!printer.Open()) return false;
+  const bool entered = printer.EnterJournalPassThrough();
+  printer.Close();
+  return entered;
 }
 
 }  // namespace sim

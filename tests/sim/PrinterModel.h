@@ -106,4 +106,8 @@ class PrinterModel : public DeviceModel {
   int badChecksums_ = 0;
 };
 
+// Puts the printer on the port into journal pass-through, as the program's
+// own search does before a job through the printer: true once it is there.
+bool EnterJournalPassThrough(const std::string& portName);
+
 }  // namespace sim

@@ -12,7 +12,6 @@
 
 #include "archive/Pturate.h"
 #include "device/Controlnames.h"
-#include "device/Drukarka.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -61,11 +60,7 @@ class CopyShowTest : public ::testing::TestWithParam<bool> {
     if (ViaPrinter()) front = std::make_shared<sim::PrinterModel>(module);
     device_ = std::make_unique<sim::PtyDevice>(front, 12);
     if (ViaPrinter()) {
-      DrukarkaClass printer;
-      printer.SetPort(device_->PortName().c_str(), 9600);
-      EXPECT_TRUE(printer.Open());
-      EXPECT_TRUE(printer.EnterJournalPassThrough());
-      printer.Close();
+      EXPECT_TRUE(sim::EnterJournalPassThrough(device_->PortName()));
     }
     job_.SetPortName(device_->PortName());
     job_.viaPrinter = ViaPrinter();
