@@ -30,6 +30,7 @@
 #include "device/Controlnames.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "tools/Windowtext.h"
 
 using app::Qs;
 namespace text = app::text;
@@ -46,19 +47,8 @@ void SetFontColor(QWidget* w, const QColor& c) {
   w->setPalette(p);
 }
 
-template <class T>
-T* Named(QWidget* parent, const char* name) {
-  auto* w = new T(parent);
-  w->setObjectName(name);
-  return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-  auto* l = Named<QLabel>(parent, name);
-  l->setText(Qs(caption));
-  l->adjustSize();
-  return l;
-}
+using toolwindow::MakeLabel;
+using toolwindow::Named;
 
 }  // namespace
 

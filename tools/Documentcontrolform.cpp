@@ -21,6 +21,7 @@
 #include "tools/Documentlayout.h"
 #include "tools/Documentpictures.h"
 #include "tools/Documenttexts.h"
+#include "tools/Windowtext.h"
 
 namespace text = doccheck::text;
 using doccheck::DocumentExamples;
@@ -33,19 +34,8 @@ QString Qs(const char* cp1250) {
 
 std::u16string U16(const QString& s) { return s.toStdU16String(); }
 
-template <class T>
-T* Named(QWidget* parent, const char* name) {
-  auto* w = new T(parent);
-  w->setObjectName(name);
-  return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption) {
-  auto* l = Named<QLabel>(parent, name);
-  l->setText(Qs(caption));
-  l->adjustSize();
-  return l;
-}
+using toolwindow::MakeLabel;
+using toolwindow::Named;
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* hint, bool digitsOnly) {
   auto* e = Named<QLineEdit>(parent, name);
