@@ -288,6 +288,11 @@ bool CopyJobClass::OpenUserFile() {
   return userFile_;
 }
 
+bool CopyJobClass::OpenReportFile() {
+  reportFile_ = true;
+  return OpenUserFile();
+}
+
 bool CopyJobClass::Send(iBuffer& command) {
   platform::Clock::Sleep(20);
   return port_.Write(command);
@@ -368,7 +373,7 @@ void CopyJobClass::Handle(std::string_view bytes) {
     }
   }
   job_.charCount += static_cast<std::int64_t>(bytes.size());
-  if (userFile_) userText_.append(bytes);
+  if (userFile_ && !reportFile_) userText_.append(bytes);
 
   if (internal || (!job_.toFile && job_.charCount < job_.outputLimit)) {
     lines_.Feed(bytes);
@@ -417,7 +422,7 @@ void CopyJobClass::End() {
   if (userFile_) {
     if (aborted) {
       RemoveJobOutput(job_);
-    } else if (!WriteJobOutput(job_, userText_) && job_.result == 0) {
+    } else if (!reportFile_ && !WriteJobOutput(job_, userText_) && job_.result == 0) {
       job_.result = kJobFileNotOpened;
     }
   }
@@ -436,6 +441,9 @@ void CopyJobClass::End() {
   if (!aborted && internal && !failed_) {
     job_.result = AnalyseStoredLines(job_, GlobalCharBuf(), sink_) > 0 ? 0 : kJobReportNotBuilt;
   }
+  // A report's file is written last: everything the list shows is there.
+  if (userFile_ && reportFile_ && !aborted && !WriteJobOutput(job_, ShownRowsText(job_.owner)))
+    job_.result = kJobFileNotOpened;
 }
 
 // ---- The worker --------------------------------------------------------------------------
@@ -450,6 +458,11 @@ void CopyWorker(PrinterRDORepType* job) {
   job->commandPrefixA = 0;
   job->commandPrefixB = 3;
 
+  // The report from the copy writes the user's file as the list shows it.
+  if (job->operation == 15 && job->toFile && !run.OpenReportFile()) {
+    job->result = kJobFileNotOpened;
+    return;
+  }
   if (RunCopyToolOperation(run)) return;
 
   CopyRequestType request;

@@ -83,6 +83,9 @@ class CopyJobClass {
   // cannot. The answer replaces it whole at the end; an aborted job removes
   // it.
   bool OpenUserFile();
+  // The same for a report operation: the file gets the rows the list shows
+  // once the job has ended, not the bytes of its requests.
+  bool OpenReportFile();
   // Waits 20 ms and writes the command.
   bool Send(iBuffer& command);
   // Binds the row sink to the owner and sets its coding from the second
@@ -134,6 +137,7 @@ class CopyJobClass {
   SaveRowClass sink_;
   CopyLinesClass lines_;
   bool userFile_ = false;
+  bool reportFile_ = false;
   std::string userText_;
   std::FILE* workFile_ = nullptr;
   bool portOpened_ = false;

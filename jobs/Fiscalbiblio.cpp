@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "device/Helpers.h"
+#include "platform/UiBridge.h"
 #include "platform/WorkDir.h"
 
 std::int32_t ReportNumberFirst = 0;
@@ -48,6 +49,29 @@ bool CreateJobOutput(const PrinterRDORepType& job) {
 
 bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text) {
   return platform::ReplaceFile(JobOutputFile(job), text);
+}
+
+std::string JoinedRows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) {
+    text += row;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string ShownRowsText(platform::UiWindow* owner) {
+  if (owner == nullptr) return {};
+  const char* list = owner->HasControl("ListBox")    ? "ListBox"
+                     : owner->HasControl("ListBox1") ? "ListBox1"
+                                                     : nullptr;
+  if (list == nullptr) return {};
+  std::string text;
+  for (const std::u16string& row : owner->ListRows(list)) {
+    text += UnicodeTextToCp1250(row);
+    text += "\r\n";
+  }
+  return text;
 }
 
 void RemoveJobOutput(const PrinterRDORepType& job) {

@@ -62,6 +62,12 @@ bool CreateJobOutput(const PrinterRDORepType& job);
 bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text);
 void RemoveJobOutput(const PrinterRDORepType& job);
 
+// What a report job leaves in the user's file: the rows the window's list
+// ("ListBox", else "ListBox1") shows, in Windows-1250, each ended by CR LF.
+// No window, or one without a list: empty.
+std::string ShownRowsText(platform::UiWindow* owner);
+std::string JoinedRows(const std::vector<std::string>& rows);
+
 // Turns the lines of a period report into a settlement report's: every
 // "RAPORT OKRESOWY" line becomes the settlement title, and as many of the
 // fiscal headings, total headings and lines with the unique number as printed

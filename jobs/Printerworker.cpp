@@ -232,12 +232,14 @@ void PrinterWorker(PrinterRDORepType* job) {
     const int listed = owner != nullptr ? owner->ListCount("ListBox") : 0;
     caption(kCaptionDatabase + std::to_string(listed == 1 ? 0 : listed) + " ");
   }
-  if (byNumbers) ReportByNumbersEnd(*job);
+  if (byNumbers) {
+    // The report the list shows now is what the file gets, not the capture.
+    ReportByNumbersEnd(*job);
+    if (toFile) fileText = ShownRowsText(owner);
+  }
   if (settlement) {
     const std::vector<std::string> rows = RelabelSettlement(*job);
-    if (toFile && lines > 0) {
-      for (const auto& r : rows) fileText.append(r + "\r\n");
-    }
+    if (toFile && (byNumbers || lines > 0)) fileText = JoinedRows(rows);
   }
   if (!aborted) {
     job->result = kJobDone;

@@ -235,6 +235,45 @@ TEST_F(ArchivePeriod, SettlementNeedsTheClosingRecord) {
             Cp1250TextToUnicode("Funkcja niedost\xEApna dla tego archiwum. Brak zapisu zamkniecia kopii. "));
 }
 
+// The file chosen for a report holds the lines the list shows, each ended
+// by CR LF, and nothing an earlier run left there.
+TEST_F(ArchivePeriod, TheChosenFileHoldsExactlyTheReportTheListShows) {
+  struct Case {
+    const char* what;
+    bool byNumbers, settlement;
+  };
+  const Case cases[] = {
+      {"period by dates", false, false},
+      {"period by numbers", true, false},
+      {"settlement by dates", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform::ReplaceFile(work_.Path() / "raport.txt", "RAPORT Z POPRZEDNIEGO\r\n"));
+    prompt_.ClearEntries();
+    prompt_.QueueAnswer(platform::Answer::Yes);
+    testsupport::RecordingWindow window({"ListBox", "WydrukL"});
+    const std::string text = Run([&](PrinterRDORepType& j) {
+      j.owner = &window;
+      ReportByNumbers = c.byNumbers ? 1 : 0;
+      SettlementRequested = c.settlement ? 1 : 0;
+      j.firstReport = journal_.days[3].reportNumber;
+      j.lastReport = journal_.days[9].reportNumber;
+      j.firstFile = 4;
+      j.lastFile = 10;
+      j.rangeFrom = journal_.days[3].date;
+      j.rangeTo = journal_.days[9].date;
+    });
+    const auto& rows = window.lists["ListBox"];
+    ASSERT_GT(rows.size(), 20u);
+    std::string shown;
+    for (const auto& r : rows) shown += UnicodeTextToCp1250(r) + "\r\n";
+    EXPECT_EQ(text, shown);
+    EXPECT_EQ(text.find("           RAPORT ROZLICZENIOWY\r\n") != std::string::npos,
+              c.settlement);
+  }
+}
+
 TEST_F(ArchivePeriod, ClosingDataLoadMarksTheClosingRecordAndAnalysesTheLastDay) {
   job_.operation = 50;
   job_.archiveDirectory = dir_.string();

@@ -22,6 +22,7 @@
 #include "journal/Convertcodepagesk.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "platform/WorkDir.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/jobs/Recordingwindow.h"
 #include "tests/sim/JournalModel.h"
@@ -297,6 +298,46 @@ TEST_P(CopyPeriodReportTest, SettlementOfAnOpenCopyOrNoFilesEndsWithTheReason) {
               "DNE DANE");
   }
   EXPECT_TRUE(module_->JobCommands().empty());
+}
+
+// The file chosen for the report holds the lines the list shows, each ended
+// by CR LF, never what an earlier run left there nor the module's raw answer.
+TEST_P(CopyPeriodReportTest, TheChosenFileHoldsExactlyTheReportTheListShows) {
+  Start(fixtures::ToJournalConfig(journal_));
+  const std::filesystem::path file = dir_.Path() / "wyniki" / "raport.txt";
+  job_.outputDirectory = (dir_.Path() / "wyniki").string() + "/";
+  job_.outputName = "raport.txt";
+  struct Case {
+    const char* what;
+    bool settlement, byNumbers;
+  };
+  const Case cases[] = {
+      {"period by numbers", false, true},
+      {"settlement by dates", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(platform::ReplaceFile(file, "RAPORT Z POPRZEDNIEGO ODCZYTU\r\n"));
+    PromptScope prompts;
+    prompts.prompt.QueueAnswer(platform::Answer::Yes);
+    Closed(true);
+    ByDates(1, 4);
+    SettlementRequested = c.settlement ? 1 : 0;
+    ReportByNumbers = c.byNumbers ? 1 : 0;
+    ReportNumberFirst = journal_.days[1].reportNumber;
+    ReportNumberLast = journal_.days[4].reportNumber;
+    job_.toFile = true;
+    Run(15);
+    EXPECT_EQ(job_.result, 0);
+    const std::vector<std::string> rows = Shown();
+    const fixtures::DayTally sum = fixtures::SumTallies(journal_, 1, 4);
+    ASSERT_TRUE(ShowsLine(Columns(kDue, Plain(sum.totalDue)))) << testing::PrintToString(rows);
+    EXPECT_EQ(ShowsLine("           RAPORT ROZLICZENIOWY"), c.settlement);
+    std::string expected;
+    for (const std::string& r : rows) expected += r + "\r\n";
+    EXPECT_EQ(testsupport::ReadFile(file), expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndThroughThePrinter, CopyPeriodReportTest, ::testing::Bool());

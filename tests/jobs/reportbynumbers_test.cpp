@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,6 +210,72 @@ TEST_F(ReportByNumbersTest, AnAbortedCaptureBuildsNothing) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(Texts(window_), std::vector<std::string>{"TRWA ODCZYT RAPORTU OKRESOWEGO..."});
   EXPECT_FALSE(WorkFilesLeft());
+}
+
+// The file chosen for the report holds the report the list shows, whatever
+// an earlier run left there; a run that ends before the capture leaves it
+// empty, an aborted one leaves none.
+TEST_F(ReportByNumbersTest, TheChosenFileHoldsExactlyTheReportTheListShows) {
+  const std::filesystem::path file = dir_.Path() / "wyniki" / "1234567890.ABC";
+  const auto stale = [&] {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "RAPORT Z POPRZEDNIEGO ODCZYTU\r\n";
+  };
+  job_.toFile = true;
+  struct Case {
+    const char* what;
+    int reportsPerDay;
+    int first, last;
+    bool settlement;
+  };
+  const Case cases[] = {
+      {"the printer's own report", 1, 2, 4, false},
+      {"a period report built from the printout", 2, 2, 7, false},
+      {"a settlement report built from the printout", 2, 2, 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::ConfigurePrinter(*printer_, journal_, c.reportsPerDay);
+    SettlementRequested = c.settlement ? 1 : 0;
+    RecordingWindow window;
+    job_.owner = &window;
+    stale();
+    Run(c.first, c.last);
+    EXPECT_EQ(job_.result, 1);
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const std::vector<std::string> lines = Texts(window);
+    ASSERT_GT(lines.size(), 20u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "           RAPORT ROZLICZENIOWY") > 0,
+              c.settlement);
+    std::string expected;
+    for (const std::string& l : lines) expected += l + "\r\n";
+    EXPECT_EQ(testsupport::ReadFile(file), expected);
+  }
+
+  job_.owner = &window_;
+
+  // A range the printer cannot date: no report, and the file is left empty.
+  SettlementRequested = 0;
+  fixtures::ConfigurePrinter(*printer_, journal_);
+  stale();
+  Run(50, 51);
+  EXPECT_EQ(job_.result, 0);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(testsupport::ReadFile(file), "");
+
+  // An aborted capture: the file goes.
+  fixtures::ConfigurePrinter(*printer_, journal_, 2);
+  stale();
+  ReportNumberFirst = 2;
+  ReportNumberLast = 7;
+  job_.abort = false;
+  job_.lineCount = 0;
+  std::thread worker([&] { PrinterWorker(&job_); });
+  while (job_.lineCount == 0) platform::Clock::Sleep(5);
+  job_.abort = true;
+  worker.join();
+  EXPECT_EQ(job_.result, -512);
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(ReportByNumbersTest, EachCapturedLineEndsWithCrCrLf) {

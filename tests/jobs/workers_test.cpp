@@ -78,6 +78,13 @@ class PrinterWorkerTest : public ::testing::Test {
     job_.outputDirectory = (dir_.Path() / "wyniki").string() + "/";
   }
 
+  std::filesystem::path OutputFile() const { return dir_.Path() / "wyniki" / "1234567890.ABC"; }
+  // The output file as an earlier run left it.
+  void StaleOutput() const {
+    std::filesystem::create_directories(OutputFile().parent_path());
+    std::ofstream(OutputFile(), std::ios::binary) << "RAPORT Z POPRZEDNIEGO ODCZYTU\r\n";
+  }
+
   testsupport::TempWorkDir dir_;
   platform::ScopedTimeScale scale_;
   fixtures::GeneratedJournal journal_;
@@ -103,7 +110,8 @@ TEST_F(PrinterWorkerTest, EveryOperationShowsThePrintoutAndSavesTheSameText) {
     job_.keepDeviceCoding = c.operation == 2;
     job_.toFile = true;
     job_.abort = false;
-    std::filesystem::remove_all(dir_.Path() / "wyniki");
+    // An earlier run's file is replaced, not added to.
+    StaleOutput();
     PrinterWorker(&job_);
     ASSERT_EQ(job_.result, 1) << c.operation;
     std::vector<std::string> expected = fixtures::ShownLines(c.command, printouts.at(c.command));
@@ -137,13 +145,18 @@ TEST_F(PrinterWorkerTest, APeriodReportPrintedAsASettlementReportIsRelabelled) {
                         "ABC1234567890 ko\xF1"
                         "cowy\n");
   job_.operation = 7;
+  job_.toFile = true;
+  StaleOutput();
   PrinterWorker(&job_);
   EXPECT_EQ(job_.result, 1);
-  EXPECT_EQ(Texts(window_), (std::vector<std::string>{"           RAPORT ROZLICZENIOWY",
-                                                      "                FISKALNY", "x",
-                                                      "                 \xA3\xA5"
-                                                      "CZNY",
-                                                      "         ESCX  ABC1234567890"}));
+  const std::vector<std::string> relabelled{"           RAPORT ROZLICZENIOWY",
+                                            "                FISKALNY", "x",
+                                            "                 \xA3\xA5"
+                                            "CZNY",
+                                            "         ESCX  ABC1234567890"};
+  EXPECT_EQ(Texts(window_), relabelled);
+  // The file gets the settlement report as shown, not the printed one.
+  EXPECT_EQ(testsupport::ReadFile(OutputFile()), JoinCrLf(relabelled));
   EXPECT_EQ(SettlementRequested, 0);
   EXPECT_EQ(SettlementPrintSeen, 1);
 
@@ -179,6 +192,7 @@ TEST_F(PrinterWorkerTest, AbortDuringTheFirstWaitOrMidPrintoutEndsWithinASecond)
   printer_->SetPrintout("#o", "");
   job_.operation = 1;
   job_.toFile = true;
+  StaleOutput();
   const auto waited = RunAborting(&PrinterWorker, job_, [&] {
     for (const auto& c : printer_->Commands())
       if (c.find("#o") != std::string::npos) return true;
@@ -194,6 +208,7 @@ TEST_F(PrinterWorkerTest, AbortDuringTheFirstWaitOrMidPrintoutEndsWithinASecond)
   printer_->SetPrintout("#o", longText);
   device_.SetLineRate(9600);
   job_.abort = false;
+  StaleOutput();
   const auto mid = RunAborting(&PrinterWorker, job_, [&] { return job_.lineCount > 20; });
   EXPECT_EQ(job_.result, -512);
   EXPECT_LT(mid, 1000);
