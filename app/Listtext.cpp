@@ -197,6 +197,38 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+// Text that holds at least one multibyte UTF-8 sequence and nothing that
+// is not well-formed UTF-8 (no stray continuation byte, no overlong form, no
+// surrogate, nothing beyond U+10FFFF). Polish text in an 8-bit coding
+// practically never passes.
+bool IsUtf8Text(std::string_view s) {
+  bool multibyte = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const int extra = (b >= 0xC2 && b <= 0xDF)   ? 1
+                      : (b >= 0xE0 && b <= 0xEF) ? 2
+                      : (b >= 0xF0 && b <= 0xF4) ? 3
+                                                 : -1;
+    if (extra < 0 || s.size() - i <= static_cast<std::size_t>(extra)) return false;
+    char32_t c = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((t & 0xC0) != 0x80) return false;
+      c = (c << 6) | (t & 0x3F);
+    }
+    const char32_t lowest = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    multibyte = true;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return multibyte;
+}
+
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
@@ -286,6 +318,10 @@ std::vector<std::string> DecodeListFile(std::string_view bytes) {
   if (StartsWith(bytes, "\xFE\xFF")) {
     return SplitLines(Utf16ToCp1250Display(Utf16ToText(bytes.substr(2), true)));
   }
+  // A file without a mark whose letters are UTF-8 sequences is UTF-8 (the
+  // usual text file here), whatever its bytes would count as in an 8-bit
+  // coding.
+  if (IsUtf8Text(bytes)) return SplitLines(Utf16ToCp1250Display(Utf8ToUtf16(bytes)));
   if (std::u16string text; DecodeUtf7(bytes, text)) {
     return SplitLines(Utf16ToCp1250Display(text));
   }

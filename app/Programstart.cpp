@@ -1,4 +1,5 @@
 #include "app/Programstart.h"
+#include "app/Userfolders.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -215,6 +216,8 @@ int RunProgram(int argc, char** argv) {
   QApplication::setApplicationName(app::Qs(app::text::kAppTitle));
   QApplication::setQuitOnLastWindowClosed(false);
   app::InstallPolishTranslations();
+  // Output files named without a folder go where the user keeps documents.
+  platform::SetUserFilesDirectory(app::DocumentsFolder().toStdString());
 
   // The command line decides before any window exists: parameters without a
   // usable port end the program here, saying why.

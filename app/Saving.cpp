@@ -20,6 +20,7 @@
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Texts.h"
+#include "app/Userfolders.h"
 #include "platform/Prompt.h"
 
 using app::Qs;
@@ -74,6 +75,9 @@ void TTakroForm::ZapiszClick() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("4");
   dialog.setNameFilter(Filter(Qs(text::kSaveFilterName) + pattern + ")", pattern));
+  // A loaded file's name is a whole path; any other opens in the user's
+  // files folder.
+  if (!name.contains('/')) dialog.setDirectory(app::UserFilesFolder());
   dialog.selectFile(name);
   auto* encoding = new QComboBox(&dialog);
   encoding->setObjectName("Encoding");
@@ -139,7 +143,9 @@ void TTakroForm::KatalogClick() {
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters({Filter(Qs(text::kTextFile), "*.txt"), Filter(Qs(text::kAnyFile), "*.*")});
-  if (!DirectoryPart(shown).isEmpty()) dialog.setDirectory(DirectoryPart(shown));
+  // Nothing chosen yet: the dialog opens where the user keeps documents.
+  dialog.setDirectory(DirectoryPart(shown).isEmpty() ? app::UserFilesFolder()
+                                                     : DirectoryPart(shown));
   dialog.selectFile(FileNamePart(shown));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
 

@@ -6,15 +6,16 @@
 
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
+#include "app/Userfolders.h"
 
 void TTakroForm::Timer1Timer() {
   // The print layout's page and column estimate.
   MeasurePrint();
 
-  // An electronic-copy reading without a file name gets one in the
-  // program's directory, named by the unique number.
+  // An electronic-copy reading without a file name gets one in the user's
+  // files folder, named by the unique number.
   if (copyDevice_ && DoPliku->text().isEmpty() && !ENumerPF->text().isEmpty()) {
-    DoPliku->setText(QCoreApplication::applicationDirPath() + "/" + ENumerPF->text() + ".txt");
+    DoPliku->setText(app::UserFilesFolder() + ENumerPF->text() + ".txt");
   }
 
   const std::int64_t chars = Job().charCount.load();

@@ -43,8 +43,9 @@ std::string JobTimeStamp() {
 }
 
 bool CreateJobOutput(const PrinterRDORepType& job) {
-  if (!job.outputDirectory.empty()) CreateDirectoryTree(job.outputDirectory);
-  return platform::ReplaceFile(JobOutputFile(job), {});
+  const std::filesystem::path path = JobOutputFile(job);
+  if (path.has_parent_path()) CreateDirectoryTree(path.parent_path().string());
+  return platform::ReplaceFile(path, {});
 }
 
 bool WriteJobOutput(const PrinterRDORepType& job, std::string_view text) {

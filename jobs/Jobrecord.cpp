@@ -84,7 +84,7 @@ void PrinterRDORepThread::Abandon() {
 
 std::string JobOutputFile(const PrinterRDORepType& job) {
   const std::string& dir = job.outputDirectory;
-  if (dir.empty()) return (platform::WorkDirectory() / job.outputName).string();
+  if (dir.empty()) return (platform::UserFilesDirectory() / job.outputName).string();
   if (dir.size() >= 2 && dir[1] == ':' && static_cast<unsigned char>(dir[0]) < 0x80)
     return platform::WorkFile(dir + job.outputName).string();
   std::string path = dir;

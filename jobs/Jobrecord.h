@@ -121,9 +121,9 @@ class JobBusyGuard {
 };
 
 // The file a worker writes its output to: `outputDirectory` joined with
-// `outputName`. An empty directory means the work directory (never the root
-// of the file system); a directory given with a drive ("C:\dane\") lives in
-// the work directory too.
+// `outputName`. An empty directory means the user's files folder
+// (platform::UserFilesDirectory, never the root of the file system); a
+// directory given with a drive ("C:\dane\") lives in the work directory.
 std::string JobOutputFile(const PrinterRDORepType& job);
 
 // Result code left by a worker that ended by an exception or never ran.

@@ -19,6 +19,7 @@ namespace {
 
 std::mutex g_mutex;
 std::filesystem::path g_override;
+std::filesystem::path g_userFiles;
 
 std::filesystem::path EnvironmentChoice() {
   if (const char* home = std::getenv("ODCZYT_HOME"); home && *home) return home;
@@ -63,6 +64,20 @@ std::string WorkDirectoryProblem() {
 void SetWorkDirectoryOverride(const std::filesystem::path& dir) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_override = dir;
+}
+
+std::filesystem::path UserFilesDirectory() {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_userFiles.empty()) return g_userFiles;
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  return WorkDirectory();
+}
+
+void SetUserFilesDirectory(const std::filesystem::path& dir) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_userFiles = dir;
 }
 
 std::filesystem::path WorkFile(const std::string& windowsName) {

@@ -20,6 +20,14 @@ std::string WorkDirectoryProblem();
 // environment's choice.
 void SetWorkDirectoryOverride(const std::filesystem::path& dir);
 
+// The folder for the user's own output files where no folder is named (an
+// output file chosen without one, the proposed name of a reading): the
+// program sets it at start to the user's documents folder. Unset: the home
+// folder ($HOME), else the work directory. Tests point it at a folder of
+// their own; an empty path returns to the default.
+std::filesystem::path UserFilesDirectory();
+void SetUserFilesDirectory(const std::filesystem::path& dir);
+
 // Turns a Windows-style name of a fixed file in the root of drive C:
 // ("C:\\RO_File_1.txt", "C:\\KMParameter.txt") into its path in the work
 // directory. Sub-folders after the drive ("C:\\a\\b.txt") are kept.

@@ -5,9 +5,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Chooseoperation.h"
+#include "tests/app/Dialogdriver.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
@@ -120,6 +123,28 @@ TEST_P(CopyJobsTest, EveryCopyRowSendsTheCommandOfTheFieldsAndEndsWell) {
     EXPECT_EQ(module->JobCommands().size(), static_cast<std::size_t>(code));
   }
   EXPECT_TRUE(prompt.Entries().empty());
+}
+
+// A reading without a file name is offered one named by the unique number,
+// in the user's documents; "Podaj plik" then opens there.
+TEST_P(CopyJobsTest, TheProposedOutputFileIsInTheUsersDocuments) {
+  ASSERT_EQ(w->LayoutMode(), 2);
+  w->ENumerPF->setText("ABC1234567890");
+  w->DoPliku->clear();
+  w->Timer1Timer();
+  const QString proposed =
+      QString::fromStdString((work.UserFiles() / "ABC1234567890.txt").string());
+  EXPECT_EQ(w->DoPliku->text(), proposed);
+
+  std::filesystem::create_directories(work.UserFiles());
+  QString opened;
+  OnNextDialog<QFileDialog>([&](QFileDialog* d) {
+    opened = d->directory().absolutePath();
+    d->reject();
+  });
+  w->DoPliku->clear();
+  w->KatalogClick();
+  EXPECT_EQ(opened, QString::fromStdString(work.UserFiles().string()));
 }
 
 TEST_P(CopyJobsTest, ATitleSearchShowsTheDocumentsWithPolishLettersAndSavesTheAnswer) {

@@ -170,6 +170,24 @@ TEST_F(DispatchTest, EveryPrinterRowShowsItsPrintoutAndSavesTheListText) {
   EXPECT_TRUE(Said().empty());
 }
 
+// "Zapis do pliku" without a file chosen: the printer's output goes to the
+// user's documents, not among the program's work files.
+TEST_F(DispatchTest, AnOutputFileWithoutAFolderGoesToTheUsersDocuments) {
+  auto printer = std::make_shared<sim::PrinterModel>();
+  fixtures::ConfigurePrinter(*printer, journal);
+  Start(printer);
+  ASSERT_TRUE(Choose(1));
+  w->ZapisRaportow->setChecked(true);
+  w->DoPliku->clear();
+  w->WykonajClick();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(w->Job().result, 1);
+  const std::vector<std::string> shown = ListTexts();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(testsupport::ReadFile(work.UserFiles() / "1234567890.ABC"), JoinCrLf(shown));
+  EXPECT_FALSE(std::filesystem::exists(work.Path() / "1234567890.ABC"));
+}
+
 TEST_F(DispatchTest, PrinterRowsTheModelDoesNotOfferAreRefused) {
   auto printer = std::make_shared<sim::PrinterModel>();
   printer->SetModel("KOLVAR ALFA", "ver. 1.00", 1);
@@ -323,8 +341,13 @@ TEST_F(DispatchTest, PeriodAndSettlementReportsByNumbersFromThePrinter) {
   // Two daily reports a day: reports 1 and 2 share a date, so do 3 and 4.
   fixtures::ConfigurePrinter(*printer, journal, 2);
   Start(printer);
+  // Saved to a file the user chose: it holds the report the list shows.
+  const auto file = work.Path() / "wyniki" / "1234567890.ABC";
   const auto run = [&](int code, const char* first, const char* last) {
     EXPECT_TRUE(Choose(code));
+    SaveTo("raport.txt");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "RAPORT Z POPRZEDNIEGO ODCZYTU\r\n";
     w->WykonajClick();
     EXPECT_TRUE(PR_number->isVisible());
     pr->Edit1->setText(first);
@@ -332,7 +355,9 @@ TEST_F(DispatchTest, PeriodAndSettlementReportsByNumbersFromThePrinter) {
     pr->Button1Click();
     EXPECT_TRUE(WaitIdle());
     EXPECT_EQ(w->Job().result, 1);
-    return ListTexts();
+    const std::vector<std::string> shown = ListTexts();
+    EXPECT_EQ(testsupport::ReadFile(file), JoinCrLf(shown));
+    return shown;
   };
   // 2..3: the printer's report over their dates holds 1..4; the report is
   // built for 2..3 alone.

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <cstdlib>
 #include <string>
 
 #include "app/Outputtexts.h"
@@ -23,8 +25,10 @@
 #include "app/Settings.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
+#include "app/Userfolders.h"
 #include "tests/app/Dialogdriver.h"
 #include "tests/app/Windowfixture.h"
+#include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +128,46 @@ TEST_F(SavingTest, LoadingReplacesTheListAndMeasuresFromTheFirstLine) {
   EXPECT_EQ(w->ListBox->count(), 500);
 }
 
+// The same sentence in every coding the loader takes shows as the same
+// letters; a file without a mark is judged by its bytes.
+TEST_F(SavingTest, LoadingShowsTheSameSentenceFromEveryCoding) {
+  const QString sentence = QString::fromUtf8("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84");
+  std::string le;
+  std::string be;
+  for (const QChar ch : sentence + "\r\n") {
+    const auto u = ch.unicode();
+    le += static_cast<char>(u & 0xFF);
+    le += static_cast<char>(u >> 8);
+    be += static_cast<char>(u >> 8);
+    be += static_cast<char>(u & 0xFF);
+  }
+  const std::string utf8 = sentence.toUtf8().toStdString() + "\r\n";
+  const struct {
+    const char* coding;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 without a mark", utf8},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8},
+      {"UTF-16 LE", "\xFF\xFE" + le},
+      {"UTF-16 BE", "\xFE\xFF" + be},
+      {"UTF-7", "Za+AXwA8wFCAQc g+ARkBWw-l+AQU ja+AXoBRA-\r\n"},
+      {"Windows-1250", "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\r\n"},
+      {"ISO-8859-2", "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1 ja\xBC\xF1\r\n"},
+      {"CP852", "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4\r\n"},
+      {"Mazovia", "Za\xA7\xA2\x92\x8D g\x91\x9El\x86 ja\xA6\xA4\r\n"},
+      {"device codes", "Za\x1F\x1C\x1A\x18 g\x19\x1Dl\x17 ja\x1E\x1B\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coding);
+    const fs::path file = work.Path() / "zdanie.txt";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    ChooseFile(file);
+    w->Wczytaj1Click();
+    ASSERT_EQ(w->ListBox->count(), 1);
+    EXPECT_EQ(w->ListBox->texts(), QStringList{sentence});
+  }
+}
+
 TEST_F(SavingTest, OutputFileChoiceGetsItsExtensionForTheJob) {
   const struct {
     const char* chosen;
@@ -141,6 +185,40 @@ TEST_F(SavingTest, OutputFileChoiceGetsItsExtensionForTheJob) {
     EXPECT_EQ(w->Job().outputDirectory, work.Path().string() + "/");
     EXPECT_TRUE(w->Job().toFile);
     EXPECT_TRUE(w->ZapisRaportow->isChecked());
+  }
+}
+
+// Output files named without a folder go to the documents folder the
+// desktop names, else ~/Documents, else home.
+TEST(UserFolders, TheDocumentsFolderWhenThereIsOneElseHome) {
+  testsupport::TempWorkDir dir;
+  const auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v == nullptr ? std::optional<std::string>() : std::optional<std::string>(v);
+  };
+  const auto home = keep("HOME");
+  const auto config = keep("XDG_CONFIG_HOME");
+  const fs::path user = dir.Path() / "uzytkownik";
+  fs::create_directories(user);
+  fs::create_directories(dir.Path() / "config");
+  ::setenv("HOME", user.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir.Path() / "config").c_str(), 1);
+
+  const auto folder = [] { return app::DocumentsFolder().toStdString(); };
+  EXPECT_EQ(folder(), user.string());
+  fs::create_directories(user / "Documents");
+  EXPECT_EQ(folder(), (user / "Documents").string());
+  fs::create_directories(user / "Dokumenty");
+  std::ofstream(dir.Path() / "config" / "user-dirs.dirs")
+      << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n";
+  EXPECT_EQ(folder(), (user / "Dokumenty").string());
+
+  for (const auto& [name, value] : {std::pair{"HOME", home}, std::pair{"XDG_CONFIG_HOME", config}}) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
   }
 }
 

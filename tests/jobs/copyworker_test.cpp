@@ -413,14 +413,14 @@ TEST_P(CopyWorkerTest, BeyondTheOutputLimitStarsAreShownAndAFullLineStartsANewOn
   o.days = 30;
   Start(fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
   // Written to the file, so no text is shown before the limit either; no
-  // directory given: the file goes to the work directory.
+  // directory given: the file goes to the user's files folder.
   job_.toFile = true;
   job_.outputDirectory.clear();
   job_.operation = 1;
   job_.outputLimit = 100;
   Run();
   ASSERT_EQ(job_.result, 1);
-  EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(dir_.Path() / "kopia.txt")),
+  EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(dir_.UserFiles() / "kopia.txt")),
             job_.charCount.load());
   const std::int64_t beyondKb = (job_.charCount - 100) / 1024;
   ASSERT_GT(beyondKb, 50);

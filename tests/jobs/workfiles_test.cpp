@@ -40,7 +40,8 @@ TEST(WorkFiles, TheOutputFileNeverLandsInTheRoot) {
     std::string path;
   };
   const Case cases[] = {
-      {"", (dir.Path() / "wynik.txt").string()},
+      // No folder named: the user's files folder, never the work files'.
+      {"", (dir.UserFiles() / "wynik.txt").string()},
       {"/tmp/a/", "/tmp/a/wynik.txt"},
       {"/tmp/a", "/tmp/a/wynik.txt"},
       {"C:\\dane\\", (dir.Path() / "dane" / "wynik.txt").string()},

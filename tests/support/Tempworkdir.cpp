@@ -24,10 +24,14 @@ TempWorkDir::TempWorkDir() {
   }
   path_ = buf.data();
   platform::SetWorkDirectoryOverride(path_);
+  // The user's own files get a folder apart from the work files (made by
+  // whatever writes there first).
+  platform::SetUserFilesDirectory(path_ / "Dokumenty");
 }
 
 TempWorkDir::~TempWorkDir() {
   platform::SetWorkDirectoryOverride({});
+  platform::SetUserFilesDirectory({});
   std::error_code ec;
   fs::remove_all(path_, ec);
 }

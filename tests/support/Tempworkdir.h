@@ -1,6 +1,6 @@
 // A temporary work directory for one test: made on construction, installed
-// as the program's work directory, removed with everything in it on
-// destruction.
+// as the program's work directory (its folder "Dokumenty" as the user's files
+// folder), removed with everything in it on destruction.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +14,7 @@ class TempWorkDir {
   TempWorkDir(const TempWorkDir&) = delete;
   TempWorkDir& operator=(const TempWorkDir&) = delete;
   const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path UserFiles() const { return path_ / "Dokumenty"; }
 
  private:
   std::filesystem::path path_;
