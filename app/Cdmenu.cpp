@@ -65,7 +65,15 @@ void TTakroForm::Zapiszzawartoscokna1Click() {
   }
   const int kind = job_->workerKind;
   const bool byPath = kind == 2 || kind == 3 || kind == 5 || kind == 6;
-  const int r = cdService_->SaveWindowToStaging(byPath ? job_->outputPath : job_->outputName);
+  std::string name = byPath ? job_->outputPath : job_->outputName;
+  // A name with folders (a loaded file's whole path) is staged by its file
+  // name under the unique number, never under the machine's folders.
+  if (const std::size_t cut = name.find_last_of("/\\"); cut != std::string::npos) {
+    name.erase(0, cut + 1);
+    const std::string unique = ENumerPF->text().toUtf8().toStdString();
+    if (!unique.empty()) name = unique + "\\" + name;
+  }
+  const int r = cdService_->SaveWindowToStaging(name);
   if (r < 0) {
     CdMessage();
   } else {
@@ -104,9 +112,12 @@ void TTakroForm::Zapiszzawartooknawkatalogu1Click() {
 
 void TTakroForm::Wypalenieplytki1Click() {
   if (InfoCD == nullptr) return;
-  // Without a recorder the staged files can go into an image file.
-  cdService_->Step();
-  if (cdService_->State() != 4 && !cdService_->BurnAreaPath().empty()) {
+  // Without a recorder the staged files can go into an image file. Only a
+  // sequence that got as far as asking for a drive and found none asks for
+  // the image; any earlier failure is told as it is.
+  const bool noDrive = cdService_->Step() == 1 && cdService_->State() == 3 &&
+                       !cdService_->HasRecorder() && !cdService_->BurnAreaPath().empty();
+  if (noDrive) {
     QFileDialog dialog(this, app::Qs(kImageTitle), QString(), app::Qs(kImageFilter));
     dialog.setObjectName("SaveDialogIso");
     dialog.setOption(QFileDialog::DontUseNativeDialog);

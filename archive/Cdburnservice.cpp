@@ -164,7 +164,11 @@ std::string CD_BurnService::RecorderMountPoint() {
 int CD_BurnService::SaveWindowToStaging(const std::string& fileName) {
   const bool ready = Ready();
   if (stagingFolder_.empty()) return lastResult_;
-  const std::string drive = ready && state_ == 4 ? RecorderMountPoint() : std::string();
+  if (!ready) {
+    SaveDataWindowToFile(owner_, stagingFolder_, fileName, std::string());
+    return lastResult_;
+  }
+  const std::string drive = state_ == 4 ? RecorderMountPoint() : std::string();
   lastResult_ = SaveDataWindowToFile(owner_, stagingFolder_, fileName, drive);
   return lastResult_;
 }
@@ -173,7 +177,11 @@ int CD_BurnService::SaveWindowToStagingFolder(const std::string& name,
                                               const std::vector<std::string>& lines) {
   const bool ready = Ready();
   if (stagingFolder_.empty()) return lastResult_;
-  const std::string drive = ready && state_ == 4 ? RecorderMountPoint() : std::string();
+  if (!ready) {
+    SaveDataWindowToBurnArea(lines, stagingFolder_, name, std::string());
+    return lastResult_;
+  }
+  const std::string drive = state_ == 4 ? RecorderMountPoint() : std::string();
   lastResult_ = SaveDataWindowToBurnArea(lines, stagingFolder_, name, drive);
   return lastResult_;
 }

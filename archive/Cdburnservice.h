@@ -42,10 +42,13 @@ class CD_BurnService {
   // Where the recorder's disc is mounted; empty when it is not.
   std::string RecorderMountPoint();
 
-  // The owner window's list into the staging folder under the name.
+  // The owner window's list into the staging folder under the name. While
+  // the service is not ready the list is still saved into a known staging
+  // folder, and the failure that keeps it from being ready is returned (and
+  // stays the last result), not the save's own.
   int SaveWindowToStaging(const std::string& fileName);
   // The lines into the staging folder under the name, which may hold a
-  // sub-folder ("ABC1234567890\raport.txt").
+  // sub-folder ("ABC1234567890\raport.txt"); not ready: as above.
   int SaveWindowToStagingFolder(const std::string& name, const std::vector<std::string>& lines);
   // Copies a file into the staging folder under the name (sub-folders made).
   // A staged file of that name with the same bytes counts as copied; other
@@ -66,6 +69,8 @@ class CD_BurnService {
   bool HasRecorder() const { return hasRecorder_; }
   // Tests: puts the sequence into a state.
   void SetState(int state) { state_ = state; }
+  // Tests: runs programs through another runner from now on.
+  void SetRunner(Runner runner) { runner_ = std::move(runner); }
 
  private:
   bool Ready();

@@ -95,10 +95,17 @@ TEST_F(CdServiceTest, FailuresStopTheSequenceWhereTheyHappenAndSavesStillWork) {
   CD_BurnService service(&owner, writer.Runner());
   EXPECT_EQ(service.Step(), kSaveNoWriter);
   EXPECT_EQ(service.State(), 1);
-  // A save into the staging folder gives its own result, not the writer's.
+  // A save into the staging folder is still made, but while the service is
+  // not ready it reports the failure that stops it, which stays the last
+  // result; so does a save into a sub-folder.
   owner.lists["ListBox"] = {u"jeden"};
-  EXPECT_EQ(service.SaveWindowToStaging("a.txt"), kSaveOk);
+  EXPECT_EQ(service.SaveWindowToStaging("a.txt"), kSaveNoWriter);
   EXPECT_EQ(testsupport::ReadFile(work.Path() / "cd" / "a.txt"), "jeden\r\n");
+  EXPECT_EQ(service.LastResult(), kSaveNoWriter);
+  const std::vector<std::string> five(5, "w");
+  EXPECT_EQ(service.SaveWindowToStagingFolder("ABC\\b.txt", five), kSaveNoWriter);
+  EXPECT_EQ(testsupport::ReadFile(work.Path() / "cd" / "ABC" / "b.txt"), "w\r\nw\r\nw\r\nw\r\nw\r\n");
+  EXPECT_EQ(service.LastResult(), kSaveNoWriter);
   EXPECT_EQ(service.Burn(), kSaveNoWriter);
 
   // Without a drive: ready, no second question to the writer, no write.
