@@ -1,4 +1,5 @@
 #include "app/Qtbridge.h"
+#include "app/Userfolders.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -387,7 +388,11 @@ bool QtWindowBridge::RunFileDialog(const std::string& dialog, std::string& fileN
   std::string chosen =
       CallOnGui<std::string>(gate_,
                              [this, dialog, start]() -> std::string {
-                               const QString from = QString::fromUtf8(start.c_str());
+                               // A bare name is proposed in the user's files
+                               // folder, not wherever the program was started.
+                               QString from = QString::fromUtf8(start.c_str());
+                               if (!from.isEmpty() && !from.contains('/'))
+                                 from = UserFilesFolder() + from;
                                QString name;
                                if (dialog.rfind("OpenDialog", 0) == 0) {
                                  name = QFileDialog::getOpenFileName(form_, QString(), from);

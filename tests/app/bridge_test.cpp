@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -19,7 +21,9 @@
 #include "app/Waitform.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
+#include "tests/app/Dialogdriver.h"
 #include "tests/app/Qtapp.h"
+#include "tests/support/Tempworkdir.h"
 
 namespace {
 
@@ -49,6 +53,32 @@ QStringList Rows(QListWidget* l) {
   QStringList out;
   for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
   return out;
+}
+
+// A file proposed by its bare name ("RD_0007.txt") is proposed in the
+// user's files folder; a name with a folder stays where it is.
+TEST(Bridge, ABareFileNameIsProposedInTheUsersFiles) {
+  testsupport::TempWorkDir work;
+  std::filesystem::create_directories(work.UserFiles());
+  std::filesystem::create_directories(work.Path() / "inny");
+  Form f;
+  const struct {
+    std::string proposed;
+    std::filesystem::path expected;
+  } cases[] = {
+      {"RD_0007.txt", work.UserFiles() / "RD_0007.txt"},
+      {(work.Path() / "inny" / "RD_0008.txt").string(), work.Path() / "inny" / "RD_0008.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    OnNextDialog<QFileDialog>([](QFileDialog* d) {
+      d->setOption(QFileDialog::DontConfirmOverwrite);
+      static_cast<QDialog*>(d)->accept();
+    });
+    std::string name = c.proposed;
+    ASSERT_TRUE(f.bridge->RunFileDialog("SaveDialog1", name));
+    EXPECT_EQ(name, c.expected.string());
+  }
 }
 
 TEST(Bridge, WorkerCallsArriveInTheOrderMade) {
