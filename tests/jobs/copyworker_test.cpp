@@ -377,6 +377,11 @@ TEST_P(CopyWorkerTest, EveryReadingAndSearchSendsItsCommandShowsItsLinesAndWrite
 }
 
 TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled) {
+  // Asked into a file an earlier job wrote: the abort leaves none behind.
+  const auto file = dir_.Path() / "wyniki" / "kopia.txt";
+  std::filesystem::create_directories(file.parent_path());
+  fixtures::WriteFile(file.string(), "wynik poprzedniego zadania\r\n");
+  job_.toFile = true;
   std::atomic<bool> done{false};
   std::thread worker = ListingFromASilentModule(done);
   // 1500 ms before the first read, then one ENQ every 10 s of silence.
@@ -389,6 +394,7 @@ TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled
   device_->WaitReceived(command.size() + 5, 2000);
   EXPECT_EQ(device_->Received(), command + "\x05\x05\x05\x18\x18");
   EXPECT_EQ(job_.result, -512);
+  EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_GE(ended - abortAt, 400);  // the two CAN 200 ms apart, and time for the second
   EXPECT_LT(ended - abortAt, 1500);
 }
