@@ -88,7 +88,10 @@ void TTakroForm::Zapiszzawartooknawkatalogu1Click() {
     return;
   }
   const bool byName = !copyDevice_ && !Showing(ArchiwizacjaForm) && !Showing(KopiaElektronicznaForm);
-  const std::string name = byName ? job_->outputName : job_->outputPath;
+  std::string name = byName ? job_->outputName : job_->outputPath;
+  // Only the file's own name goes below the unique number.
+  if (const std::size_t cut = name.find_last_of("/\\"); cut != std::string::npos)
+    name.erase(0, cut + 1);
   if (name.empty()) {
     Message(kNoName);
     return;

@@ -105,6 +105,15 @@ TEST_F(CdMenuTest, ALoadedFileIsStagedByItsNameUnderTheUniqueNumber) {
     EXPECT_EQ(Staged(), std::vector<std::string>{c.staged});
     EXPECT_EQ(testsupport::ReadFile(work.Path() / "cd" / c.staged), "jeden\r\ndwa\r\n");
   }
+
+  // The folder item likewise (it takes a list of five lines at least).
+  for (int i = 3; i <= 5; ++i) w->ListBox->addItem(QString("wiersz %1").arg(i));
+  fs::remove_all(work.Path() / "cd");
+  prompt.ClearEntries();
+  w->ENumerPF->setText("ABC1234567890");
+  w->Zapiszzawartooknawkatalogu1Click();
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Staged(), std::vector<std::string>{"ABC1234567890/Raport.txt"});
 }
 
 TEST_F(CdMenuTest, WritingTheDiscAsksForAnImageOnlyWhenThereIsNoDrive) {
