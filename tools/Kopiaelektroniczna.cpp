@@ -61,6 +61,13 @@ TKopiaElektronicznaForm::TKopiaElektronicznaForm(QWidget* parent) : QWidget(pare
   Label5 = new QLabel(Q("Zaj\xEAto\x9C\xE6 pami\xEA" "ci."), this);
   Label5->setObjectName(copyform::kLabel5);
   Label5->setGeometry(8, 95, 200, 20);
+  // The figures stand right of the longest caption.
+  int widestCaption = 0;
+  const auto captions = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  for (const QLabel* l : captions) widestCaption = std::max(widestCaption, l->sizeHint().width());
+  const int figures = std::max(210, 8 + widestCaption + 8);
+  for (QLabel* l : captions) l->resize(figures - 10, l->height());
+  for (QLineEdit* e : {EFlashCapacity, EInvalidBlocks, EFreeSpace, EOcupancy}) e->move(figures, e->y());
   ListBox = new QListWidget(this);
   ListBox->setObjectName(copyform::kListBox);
   ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -72,7 +79,7 @@ TKopiaElektronicznaForm::TKopiaElektronicznaForm(QWidget* parent) : QWidget(pare
   const int listWidth = std::max(379, line + 2 * ListBox->frameWidth() + 4 +
                                           ListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   ListBox->setGeometry(5, 124, listWidth, 389);
-  resize(listWidth + 10, height());
+  resize(std::max(listWidth, figures + 170) + 10, height());
   ListBox->installEventFilter(this);
   connect(ListBox, &QListWidget::itemClicked, this, [this] { ListBoxClick(); });
   connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { ListBoxDblClick(); });
