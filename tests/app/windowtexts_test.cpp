@@ -21,6 +21,8 @@
 #include <QStyleOption>
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -350,6 +352,10 @@ TEST_F(WindowTextsTest, ToolWindows) {
 
   TSignature_form signature;
   signature.show();
+  signature.Edit4->setText("81FB37D0CE1A24A8E421C3211E18493C2C8437B9");
+  signature.Edit2->setText("81FB37D0CE1A24A8E421C3211E18493C2C8437B9");
+  signature.Edit3->setText("0084");
+  signature.Edit1->setText("1234");
   ExpectWhole(&signature, "signature");
 
   TKMCounterForm counter;
@@ -360,11 +366,16 @@ TEST_F(WindowTextsTest, ToolWindows) {
   counter.Edit("Edit23")->setText("12,3456789012345");
   ExpectWhole(&counter, "kmcounter");
 
+  // The staging window as the CD menu shows it, over a staged archive.
+  const std::filesystem::path staged = work.Path() / "cd" / "ABC1234567890";
+  std::filesystem::create_directories(staged);
+  for (const char* name : {"Z0000.ABC1234567890_2015-03-12.ej", "Z0001.ABC1234567890_2015-03-13.ej"})
+    std::ofstream(staged / name) << "x";
   TInfoCD info;
-  info.SetFonts(w.font());
-  info.show();
-  info.CDSize->setText("1234.50");
+  InfoCD = &info;
+  w.PokazZawartoscBuforaCDClick();
   ExpectWhole(&info, "infocd");
+  InfoCD = nullptr;
 }
 
 TEST_F(WindowTextsTest, DocumentVerificationInEachDocumentType) {
