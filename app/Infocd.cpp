@@ -63,6 +63,8 @@ void TInfoCD::Refresh() {
   StagingNode root;
   if (!folder.empty()) FillDirectoryTree(root, folder, total);
   AddNodes(nullptr, root);
+  // Opened out, so the staged files show without a click.
+  TreeCDView->expandAll();
   CDSize->setText(QString::fromLatin1(FormatStagingSize(total).c_str()));
   QApplication::restoreOverrideCursor();
 }

@@ -1,5 +1,7 @@
 #include "app/Prnumber.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,28 +39,44 @@ bool StrictNumber(const QString& text, std::int32_t* value) {
 TPR_number::TPR_number(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   setObjectName("PR_number");
   setWindowTitle(app::Qs(app::text::kFormPR));
-  resize(330, 150);
   auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
   Label1 = new QLabel(app::Qs(app::text::kPR1), this);
   Label1->setObjectName("Label1");
-  Label1->setGeometry(10, 12, 220, 20);
   Edit1 = new QLineEdit("0", this);
   Edit1->setObjectName("Edit1");
   Edit1->setValidator(digits);
-  Edit1->setGeometry(240, 10, 80, 24);
+  Edit1->setFixedWidth(80);
   Label2 = new QLabel(app::Qs(app::text::kPR2), this);
   Label2->setObjectName("Label2");
-  Label2->setGeometry(10, 48, 220, 20);
   Edit2 = new QLineEdit("0", this);
   Edit2->setObjectName("Edit2");
   Edit2->setValidator(digits);
-  Edit2->setGeometry(240, 46, 80, 24);
+  Edit2->setFixedWidth(80);
   Button1 = new QPushButton("GENERUJ", this);
   Button1->setObjectName("Button1");
-  Button1->setGeometry(40, 100, 110, 30);
+  Button1->setMinimumSize(110, 30);
   Button2 = new QPushButton("ANULUJ", this);
   Button2->setObjectName("Button2");
-  Button2->setGeometry(180, 100, 110, 30);
+  Button2->setMinimumSize(110, 30);
+
+  // Each number beside its caption, the two buttons under them; the dialog
+  // is as large as its texts need, and never smaller than designed.
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(10, 10, 10, 16);
+  grid->setVerticalSpacing(12);
+  grid->addWidget(Label1, 0, 0);
+  grid->addWidget(Edit1, 0, 1);
+  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(Edit2, 1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(Button1);
+  buttons->addSpacing(30);
+  buttons->addWidget(Button2);
+  buttons->addStretch(1);
+  grid->setRowStretch(2, 1);
+  grid->addLayout(buttons, 3, 0, 1, 2);
+  resize(sizeHint().expandedTo(QSize(330, 150)));
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }

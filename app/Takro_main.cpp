@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <algorithm>
 
@@ -49,6 +51,21 @@ void SetFontColor(QWidget* w, const QColor& c) {
 
 using toolwindow::MakeLabel;
 using toolwindow::Named;
+
+// The list's title in its larger font: "WYDRUK: " and beside it the caption
+// of the job, which gets the list's width. The list is made wide enough for
+// the longest caption a job gives.
+void FitListTitle(QLabel* heading, QLabel* caption, QWidget* list) {
+  heading->resize(std::max(heading->width(), heading->fontMetrics().horizontalAdvance(
+                                                 QStringLiteral("WYDRUK: ")) + 4),
+                  heading->height());
+  caption->move(heading->x() + heading->width() + 2, caption->y());
+  const int longest = caption->fontMetrics().horizontalAdvance(
+      QStringLiteral("Raport rozliczeniowy z kopii elektronicznej: ABC1234567890 "));
+  const int needed = caption->x() + longest + 4 - list->x();
+  if (list->width() < needed) list->resize(needed, list->height());
+  caption->resize(list->x() + list->width() - caption->x(), caption->height());
+}
 
 }  // namespace
 
@@ -90,15 +107,16 @@ TTakroForm::TTakroForm(bool ownPrompt)
   ListBox->setFont(lf);
   SetFontColor(ListBox, Qt::black);
 
-  // The window sized around the list.
-  const int frame = menuBar()->sizeHint().height();
-  resize(ListBox->x() + ListBox->width() + windowMargin_,
-         frame + ListBox->y() + ListBox->height() + windowMargin_ / 2);
-
   QFont wf = WydrukL->font();
   wf.setPointSize(windowFontSize_ * 130 / 100);
   WydrukL->setFont(wf);
   WydrukL2->setFont(wf);
+  FitListTitle(WydrukL2, WydrukL, ListBox);
+
+  // The window sized around the list.
+  const int frame = menuBar()->sizeHint().height();
+  resize(ListBox->x() + ListBox->width() + windowMargin_,
+         frame + ListBox->y() + ListBox->height() + windowMargin_ / 2);
 
   if (UnattendedMode) {
     ListBox->resize(ListBox->width() + 300, ListBox->height());
@@ -147,6 +165,13 @@ void TTakroForm::BuildControls() {
   const int rowStep = eh + 3;
   const int x0 = 8;
   int y = 8;
+  // Widths follow the font: a field is as wide as the longest value it
+  // shows, a control beside a label starts where the label's text ends.
+  const QFontMetrics fm(font());
+  const int editFrame = QLineEdit().sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+  auto fieldFor = [&](const QString& sample) { return fm.horizontalAdvance(sample) + editFrame + 2; };
+  auto rightOf = [](const QWidget* w) { return w->x() + w->width(); };
+  const int gap = 8;
 
   // Port row.
   ComboCom = Named<QComboBox>(client, ctl::kComboCom);
@@ -172,12 +197,17 @@ void TTakroForm::BuildControls() {
   KEviaDr = Named<QCheckBox>(client, ctl::kKEviaDr);
   KEviaDr->setText(Qs(text::kKEviaDr));
   KEviaDr->setToolTip(Qs(text::kHintKEviaDr));
-  KEviaDr->setGeometry(x0 + 200, y, 300, bh);
+  KEviaDr->setGeometry(x0 + 200, y, std::max(300, KEviaDr->sizeHint().width()), bh);
   y += bh + 8;
 
-  // Device fields, with the VAT rates in a column beside them.
+  // Device fields, with the VAT rates in a column beside them. A device
+  // field is wide enough for the longest identification the devices give.
   const int fw = 190;
-  const int vx = 400;
+  int dw = fw;
+  for (const char* sample : {"Kopia Elektroniczna EJ00012345 EJ3 V1.05 EJ via DR",
+                             "DRAVON MINI 5 Nr. seryjny 78563412"})
+    dw = std::max(dw, fieldFor(QString::fromLatin1(sample)));
+  int vx = 400;
   struct DeviceRow {
     QLineEdit** field;
     const char* name;
@@ -214,12 +244,12 @@ void TTakroForm::BuildControls() {
   for (const DeviceRow& r : rows) {
     *r.field = Named<QLineEdit>(client, r.name);
     showWhole(*r.field);
-    (*r.field)->setGeometry(x0, y, fw, eh);
+    (*r.field)->setGeometry(x0, y, dw, eh);
     *r.label = MakeLabel(client, r.labelName, r.caption);
+    vx = std::max(vx, x0 + dw + 2 + (*r.label)->width() + 2 * gap);
     if (i < 7) {
       EVat[i] = Named<QLineEdit>(client, ctl::kEVat[i]);
       showWhole(EVat[i]);
-      EVat[i]->setGeometry(vx, y, 80, eh);
       VatLabel[i] = MakeLabel(client, kVatLabels[i], kVatCaptions[i]);
     }
     ++i;
@@ -240,6 +270,9 @@ void TTakroForm::BuildControls() {
   Label13 = MakeLabel(client, "Label13", text::kLabel13);
   Label14 = MakeLabel(client, "Label14", text::kLabel14);
   Label16 = MakeLabel(client, "Label16", text::kLabel16);
+  for (const QLabel* l : {Label1, Label3, Label13, Label14, Label16})
+    vx = std::max(vx, x0 + fw + 2 + l->width() + 2 * gap);
+  for (int v = 0; v < 7; ++v) EVat[v]->setGeometry(vx, ETypDrukarki->y() + v * rowStep, 80, eh);
   PlaceEntryColumn();
 
   // Beside the entry column: the VAT letter and value, the name format.
@@ -251,59 +284,63 @@ void TTakroForm::BuildControls() {
   VATvalue = Named<QLineEdit>(client, "VATvalue");
   VATvalue->setGeometry(ex, EndDat->y(), 40, eh);
   VATvalueL = MakeLabel(client, "VATvalueL", text::kVatValueL);
-  VATvalueL->move(ex + 42, EndDat->y() + (eh - VATvalueL->height()) / 2);
+  VATvalueL->move(rightOf(VATvalue) + 2, EndDat->y() + (eh - VATvalueL->height()) / 2);
   ForName = Named<QComboBox>(client, "ForName");
   ForName->setEditable(true);
   ForName->setInsertPolicy(QComboBox::NoInsert);
-  ForName->setGeometry(ex, Paragon->y(), 140, eh);
+  int forNameWidth = 140;
+  for (const char* t : {text::kForName0, text::kForName1, text::kForName2, text::kForNameText})
+    forNameWidth = std::max(forNameWidth, fieldFor(Qs(t)) + bh);
+  ForName->setGeometry(ex, Paragon->y(), forNameWidth, eh);
 
   y = Zapis2->y() + Zapis2->height() + 3;
   PozName = Named<QLineEdit>(client, "PozName");
   PozName->setGeometry(x0, y, 300, eh);
   PozName->setMaxLength(200);
   Label17 = MakeLabel(client, "Label17", text::kLabel17Archive);
-  Label17->move(x0 + 302, y + (eh - Label17->height()) / 2);
+  Label17->move(rightOf(PozName) + 2, y + (eh - Label17->height()) / 2);
   y += rowStep + 4;
 
   // Output to a file and the print estimate.
   ZapisRaportow = Named<QCheckBox>(client, "ZapisRaportow");
   ZapisRaportow->setText(Qs(text::kZapisRaportow));
-  ZapisRaportow->setGeometry(x0, y, 150, eh);
+  ZapisRaportow->setGeometry(x0, y, std::max(150, ZapisRaportow->sizeHint().width() + gap), eh);
   CD = Named<QCheckBox>(client, "CD");
   CD->setText(Qs(text::kCDBox));
-  CD->setGeometry(x0 + 150, y, 250, eh);
+  CD->setGeometry(rightOf(ZapisRaportow), y, std::max(250, CD->sizeHint().width()), eh);
   y += rowStep;
   DoPliku = Named<QLineEdit>(client, "DoPliku");
   DoPliku->setReadOnly(true);
   DoPliku->setGeometry(x0, y, 420, eh);
   Katalog = Named<QPushButton>(client, "Katalog");
   Katalog->setText("Podaj plik");
-  Katalog->setGeometry(x0 + 426, y - (bh - eh) / 2, 100, bh);
+  Katalog->setGeometry(rightOf(DoPliku) + 6, y - (bh - eh) / 2,
+                       std::max(100, Katalog->sizeHint().width()), bh);
   y += rowStep + 2;
   DRKolumn = Named<QCheckBox>(client, "DRKolumn");
   DRKolumn->setText(Qs(text::kDRKolumn));
-  DRKolumn->setGeometry(x0, y, 280, eh);
+  DRKolumn->setGeometry(x0, y, std::max(280, DRKolumn->sizeHint().width()), eh);
   FontSizeBox = Named<QComboBox>(client, "FontSizeBox");
   FontSizeBox->setEditable(true);
-  FontSizeBox->setGeometry(x0 + 290, y, 60, eh);
+  FontSizeBox->setGeometry(rightOf(DRKolumn) + 10, y, 60, eh);
   FontSizeL = MakeLabel(client, "FontSizeL", text::kFontSize);
-  FontSizeL->move(x0 + 352, y + (eh - FontSizeL->height()) / 2);
+  FontSizeL->move(rightOf(FontSizeBox) + 2, y + (eh - FontSizeL->height()) / 2);
   y += rowStep;
   IloscStron = Named<QLineEdit>(client, "IloscStron");
   IloscStron->setReadOnly(true);
   IloscStron->setGeometry(x0, y, 50, eh);
   IloscStronL = MakeLabel(client, "IloscStronL", text::kIloscStron);
-  IloscStronL->move(x0 + 52, y + (eh - IloscStronL->height()) / 2);
+  IloscStronL->move(rightOf(IloscStron) + 2, y + (eh - IloscStronL->height()) / 2);
   IloscKolumn = Named<QLineEdit>(client, "IloscKolumn");
   IloscKolumn->setReadOnly(true);
-  IloscKolumn->setGeometry(x0 + 160, y, 50, eh);
+  IloscKolumn->setGeometry(std::max(x0 + 160, rightOf(IloscStronL) + gap), y, 50, eh);
   IloscKolumnL = MakeLabel(client, "IloscKolumnL", text::kIloscKolumn);
-  IloscKolumnL->move(x0 + 212, y + (eh - IloscKolumnL->height()) / 2);
+  IloscKolumnL->move(rightOf(IloscKolumn) + 2, y + (eh - IloscKolumnL->height()) / 2);
   Bajty = Named<QLineEdit>(client, "Bajty");
   Bajty->setReadOnly(true);
-  Bajty->setGeometry(x0 + 330, y, 80, eh);
+  Bajty->setGeometry(std::max(x0 + 330, rightOf(IloscKolumnL) + gap), y, 80, eh);
   BajtyL = MakeLabel(client, "BajtyL", text::kBajtyL);
-  BajtyL->move(x0 + 412, y + (eh - BajtyL->height()) / 2);
+  BajtyL->move(rightOf(Bajty) + 2, y + (eh - BajtyL->height()) / 2);
   y += rowStep + 6;
 
   // The operation menu and the job buttons.
@@ -315,7 +352,7 @@ void TTakroForm::BuildControls() {
   Przerwij->setGeometry(x0 + 136, y, 130, bh);
   SetFontColor(Przerwij, Qt::red);
   GlowneMenuL = MakeLabel(client, "GlowneMenuL", text::kMainMenu);
-  GlowneMenuL->move(x0 + 280, y + (bh - GlowneMenuL->height()) / 2);
+  GlowneMenuL->move(rightOf(Przerwij) + 14, y + (bh - GlowneMenuL->height()) / 2);
   Button2 = Named<QPushButton>(client, "Button2");
   Button2->hide();
   Button3 = Named<QPushButton>(client, "Button3");
@@ -324,16 +361,34 @@ void TTakroForm::BuildControls() {
   KodOperacji = Named<QComboBox>(client, "KodOperacji");
   KodOperacji->setEditable(true);
   KodOperacji->setInsertPolicy(QComboBox::NoInsert);
-  KodOperacji->setGeometry(x0, y, 540, bh);
   KodOperacji->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // As wide as the longest operation of any table, so a chosen one shows whole.
+  int widestOperation = 0;
+  for (const OperationRecord* table :
+       {PrinterOperations, CopyOperations, ArchiveOperations, CashRegisterOperations})
+    for (const OperationRecord* r = table; r->text != nullptr && *r->text != 0; ++r)
+      widestOperation = std::max(widestOperation, fm.horizontalAdvance(Qs(r->text)));
+  {
+    QStyleOptionComboBox o;
+    o.initFrom(KodOperacji);
+    o.editable = true;
+    o.rect = QRect(0, 0, 540, bh);
+    const int field =
+        style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, KodOperacji)
+            .width();
+    KodOperacji->setGeometry(x0, y, std::max(540, widestOperation + 4 + 2 + (540 - field)), bh);
+  }
   KodOperacji->hide();  // shown by the layouts
 
   // The result list and its title, right of the fields.
-  const int lx = 580;
+  int lx = 580;
+  for (const QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    lx = std::max(lx, rightOf(w) + 26);
   WydrukL2 = Named<QLabel>(client, "WydrukL2");
   WydrukL2->setGeometry(lx, 8, 90, bh);
   WydrukL = Named<QLabel>(client, "WydrukL");
   WydrukL->setGeometry(lx + 92, 8, 400, bh);
+  AktualnyCom->resize(lx - 22 - AktualnyCom->x(), bh);
   Postep = Named<QProgressBar>(client, "Postep");
   Postep->setOrientation(Qt::Vertical);
   Postep->setTextVisible(false);
@@ -351,6 +406,9 @@ void TTakroForm::BuildControls() {
   Timer2->setObjectName("Timer2");
 
   // Handlers.
+  // A chosen operation shows from its start should the field be narrower.
+  connect(KodOperacji, &QComboBox::currentIndexChanged, this,
+          [this] { KodOperacji->lineEdit()->setCursorPosition(0); });
   connect(KodOperacji, &QComboBox::currentIndexChanged, this, [this] { KodOperacjiChange(); });
   connect(Paragon, &QLineEdit::textChanged, this, [this] { ParagonChange(); });
   connect(ForName, &QComboBox::currentIndexChanged, this, [this] { ForNameChange(); });
@@ -578,6 +636,7 @@ void TTakroForm::FormResize() {
   const int h = client->height() - 2 - ListBox->y();
   if (h > 0) ListBox->resize(ListBox->width(), h);
   Postep->setGeometry(Postep->x(), ListBox->y(), Postep->width(), ListBox->height());
+  WydrukL->resize(std::max(0, ListBox->x() + ListBox->width() - WydrukL->x()), WydrukL->height());
 }
 
 void TTakroForm::closeEvent(QCloseEvent* e) {
@@ -870,6 +929,7 @@ void TTakroForm::FillOperationMenu(OperationRecord* table) {
   KodOperacji->addItems(items);
   KodOperacji->setCurrentIndex(-1);
   KodOperacji->setEditText(Qs(table[0].text));
+  KodOperacji->lineEdit()->setCursorPosition(0);
   KodOperacji->blockSignals(false);
   menuTable_ = table;
   MarkRequiredFields(table[0]);

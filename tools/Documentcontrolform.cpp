@@ -193,16 +193,21 @@ void TDocumentControl_Form::FitTypeBox() {
                         text::kLSumaPtu, text::kLLacznaNaleznosc, text::kDate1, text::kDate2,
                         text::kDate3, text::kSuma2, text::kTotal1, text::kTotal2, text::kTotal3})
     widestLabel = std::max(widestLabel, lm.horizontalAdvance(Qs(t)));
-  const int gridLine = 425 + 2 + lm.horizontalAdvance(Qs(text::kLTabela));
+  // Right of the grid: its caption, and under it the prompt to type.
+  const int gridLine = 425 + 2 +
+                       std::max(lm.horizontalAdvance(Qs(text::kLTabela)),
+                                QFontMetrics(displayFont_).horizontalAdvance(Qs(text::kWpiszDokument)));
   const int width =
       std::max({editWidth + 2 + widestLabel, ENumerKontrolny->width(), gridLine}) + 10;
 
+  // The offered types stand one under another, with no room left for the
+  // types a device does not offer.
   const int rh = RadioButton1->sizeHint().height();
   int y = 22;
   for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
     r->move(12, y);
     r->adjustSize();
-    y += rh + 2;
+    if (!r->isHidden()) y += rh + 2;
   }
   Przyklad->adjustSize();
   Przyklad->resize(std::max(Przyklad->width(), 110), Przyklad->height());
@@ -225,6 +230,7 @@ void TDocumentControl_Form::Setup(int model) {
   RadioButton1->setChecked(true);
   Przyklad->setEnabled(true);
   BWykonaj->setEnabled(true);
+  FitTypeBox();
   ApplyLayout(true, -1);
 }
 
@@ -246,6 +252,7 @@ void TDocumentControl_Form::ClearSetup() {
   type_ = doccheck::kNoDocument;
   Przyklad->setEnabled(false);
   BWykonaj->setEnabled(false);
+  FitTypeBox();
   ApplyLayout(true, -1);
   HideFields(true);
 }
@@ -407,6 +414,8 @@ void TDocumentControl_Form::ApplyLayout(bool clearFields, int example) {
   if (example_ < 0) {
     Opis->setText(Qs(text::kWpiszDokument));
     Opis->adjustSize();
+    // With no example the prompt stands beside the grid, under its caption.
+    Opis->move(LTabela->x(), LTabela->y() + LTabela->height() + 4);
     // Wide enough for the type box and for "Wpisz dokument" beside it.
     resize(
         std::max(GTypDokumentu->x() + GTypDokumentu->width() + 20, Opis->x() + Opis->width() + 10),
@@ -419,6 +428,8 @@ void TDocumentControl_Form::FillFromExample(int r) {
   const doccheck::DocumentExampleType& row = DocumentExamples[r];
   Opis->setText(Qs(row.description));
   Opis->adjustSize();
+  // An example's description stands over its picture.
+  Opis->move(GTypDokumentu->x() + GTypDokumentu->width() + 5, GTypDokumentu->y());
   ENumerUnikatowy->setText(Qs(row.uniqueNumber));
   EDataWydruku->setText(Qs(row.date));
   EGodzinaWydruku->setText(Qs(row.time));

@@ -1,6 +1,8 @@
 #include "tools/Kkilometercounter.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "device/Polish.h"
 #include "journal/Papercount.h"
@@ -30,15 +33,7 @@ const char* const kNoSource = "Brak Kopii/Archiwum.";
 const char* const kResultFields[] = {"Edit3",  "Edit5",  "Edit24", "Edit25",
                                      "Edit23", "Edit26", "Edit27", "Edit33"};
 
-QLabel* AddLabel(QWidget* parent, const char* text, int x, int y, int w = 0) {
-  auto* l = new QLabel(Q(text), parent);
-  if (w > 0) {
-    l->setGeometry(x, y, w, 21);
-  } else {
-    l->move(x, y + 3);
-  }
-  return l;
-}
+QLabel* AddLabel(QWidget* parent, const char* text) { return new QLabel(Q(text), parent); }
 
 }  // namespace
 
@@ -48,12 +43,19 @@ TKMCounterForm::TKMCounterForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   QFont f("Tahoma");
   f.setPointSize(8);
   setFont(f);
-  setFixedSize(496, 449);
 
-  auto edit = [this](QWidget* parent, const char* name, int x, int y, int w, bool readOnly) {
+  // The controls stand in grids, so every caption keeps its room in any font;
+  // the window is never smaller than designed.
+  const QFontMetrics fm(font());
+  const int editFrame = QLineEdit().sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+  // A field as wide as its design or as its longest value, whichever is more.
+  auto widthFor = [&](int design, const char* sample) {
+    return std::max(design, fm.horizontalAdvance(QString::fromLatin1(sample)) + editFrame + 2);
+  };
+  auto edit = [this](QWidget* parent, const char* name, int w, bool readOnly) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setGeometry(x, y, w, 21);
+    e->setFixedWidth(w);
     e->setReadOnly(readOnly);
     if (readOnly) e->setAlignment(Qt::AlignRight);
     edits_[name] = e;
@@ -62,11 +64,12 @@ TKMCounterForm::TKMCounterForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   // Results.
   auto* results = new QGroupBox(this);
-  results->setGeometry(8, 4, 240, 200);
-  AddLabel(results, "Numer Unikatowy:", 8, 12);
+  auto* resultGrid = new QGridLayout(results);
+  resultGrid->setVerticalSpacing(2);
+  resultGrid->addWidget(AddLabel(results, "Numer Unikatowy:"), 0, 0);
   Label31 = new QLabel(results);
   Label31->setObjectName("Label31");
-  Label31->setGeometry(110, 12, 126, 21);
+  resultGrid->addWidget(Label31, 0, 1, 1, 2);
   const struct {
     const char* name;
     const char* label;
@@ -78,80 +81,129 @@ TKMCounterForm::TKMCounterForm(QWidget* parent) : QWidget(parent, Qt::Window) {
               {"Edit26", "Ilo\x9C\xE6 dokument\xF3w (+ faktury):"},
               {"Edit27", "Ilo\x9C\xE6 wierszy(+ faktury):"}};
   for (int i = 0; i < 7; ++i) {
-    AddLabel(results, rows[i].label, 8, 36 + i * 23);
-    edit(results, rows[i].name, 178, 36 + i * 23, 56, true);
+    resultGrid->addWidget(AddLabel(results, rows[i].label), i + 1, 0, 1, 2);
+    resultGrid->addWidget(edit(results, rows[i].name, widthFor(56, "99999999"), true), i + 1, 2);
   }
+  resultGrid->setColumnStretch(1, 1);
 
   // Printing parameters in use and the result of the formula.
   GroupBox8 = new QGroupBox(Q("Parametry wydruku:"), this);
   GroupBox8->setObjectName("GroupBox8");
-  GroupBox8->setGeometry(254, 4, 234, 140);
+  auto* parameterGrid = new QGridLayout(GroupBox8);
+  parameterGrid->setVerticalSpacing(2);
   const char* const units[] = {"mm", "mm", "mm", "mm", "m"};
   for (int i = 0; i < 5; ++i) {
-    AddLabel(GroupBox8, journal::kParameterLabels[static_cast<std::size_t>(i)], 6, 20 + i * 23,
-             168);
-    edit(GroupBox8, journal::kParameterFields[static_cast<std::size_t>(i)], 176, 20 + i * 23, 34,
-         true);
-    AddLabel(GroupBox8, units[i], 213, 20 + i * 23);
+    const auto at = static_cast<std::size_t>(i);
+    parameterGrid->addWidget(AddLabel(GroupBox8, journal::kParameterLabels[at]), i, 0);
+    parameterGrid->addWidget(edit(GroupBox8, journal::kParameterFields[at], widthFor(34, "99,99"), true), i, 1);
+    parameterGrid->addWidget(AddLabel(GroupBox8, units[i]), i, 2);
   }
+  parameterGrid->setColumnStretch(0, 1);
   GroupBox7 = new QGroupBox(Q("D\xB3ugo\x9C\xE6 wydruku"), this);
   GroupBox7->setObjectName("GroupBox7");
-  GroupBox7->setGeometry(254, 146, 234, 58);
-  QLineEdit* result = edit(GroupBox7, "Edit23", 8, 24, 180, true);
+  auto* lengthRow = new QHBoxLayout(GroupBox7);
+  QLineEdit* result = edit(GroupBox7, "Edit23", 180, true);
   QFont big = result->font();
   big.setBold(true);
   result->setFont(big);
-  AddLabel(GroupBox7, "[km]", 194, 24);
+  // Up to 15 significant digits and the decimal comma.
+  result->setFixedWidth(std::max(180, QFontMetrics(big).horizontalAdvance(QStringLiteral("0,00000000000000")) +
+                                          editFrame + 2));
+  lengthRow->addWidget(result, 1);
+  lengthRow->addWidget(AddLabel(GroupBox7, "[km]"));
+  auto* rightColumn = new QVBoxLayout;
+  rightColumn->addWidget(GroupBox8);
+  rightColumn->addWidget(GroupBox7);
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setGeometry(8, 210, 480, 10);
+  ProgressBar1->setFixedHeight(10);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setTextVisible(false);
   ProgressBar2 = new QProgressBar(this);
   ProgressBar2->setObjectName("ProgressBar2");
-  ProgressBar2->setGeometry(8, 224, 480, 10);
+  ProgressBar2->setFixedHeight(10);
   ProgressBar2->setRange(0, journal::kPassBarMaximum);
   ProgressBar2->setTextVisible(false);
 
   // Presets.
   GroupBox1 = new QGroupBox(Q("Ustawienia:"), this);
   GroupBox1->setObjectName("GroupBox1");
-  GroupBox1->setGeometry(8, 238, 480, 170);
+  auto* presetGrid = new QGridLayout(GroupBox1);
   const char* const short_rows[] = {"Wiersz [mm]", "Podw. wiersz [mm]", "Odst\xEAp [mm]",
                                     "Wysuw [mm]", "Dodatkowo* [m]"};
-  for (int i = 0; i < 5; ++i) AddLabel(GroupBox1, short_rows[i], 8, 31 + i * 21);
+  auto* rowCaptions = new QVBoxLayout;
+  rowCaptions->setSpacing(0);
+  auto* lead = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  rowCaptions->addSpacerItem(lead);
+  QLabel* firstCaption = nullptr;
+  for (const char* caption : short_rows) {
+    QLabel* l = AddLabel(GroupBox1, caption);
+    l->setFixedHeight(QLineEdit().sizeHint().height());
+    rowCaptions->addWidget(l);
+    if (firstCaption == nullptr) firstCaption = l;
+  }
+  rowCaptions->addStretch(1);
+  presetGrid->addLayout(rowCaptions, 0, 0);
   for (std::size_t g = 0; g < 4; ++g) {
     auto* box = new QGroupBox(Q(kmcounter::kPresetNames[g]), GroupBox1);
-    box->setGeometry(110 + static_cast<int>(g) * 92, 16, 86, 128);
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(0);
+    column->setContentsMargins(6, 4, 6, 4);
     for (std::size_t i = 0; i < 5; ++i) {
-      QLineEdit* e = edit(box, kmcounter::kPresetFields[g * 5 + i], 8,
-                          18 + static_cast<int>(i) * 21, 70, false);
+      QLineEdit* e = edit(box, kmcounter::kPresetFields[g * 5 + i], 70, false);
       e->setText(Q(kmcounter::DesignValues()[g * 5 + i]));
       e->installEventFilter(this);
+      column->addWidget(e);
     }
+    presetGrid->addWidget(box, 0, static_cast<int>(g) + 1);
   }
   Label12 = new QLabel(
       Q("(*kody kreskowe, logo, raporty okresowe, kopie paragon\xF3w, trzepak itp.)"), GroupBox1);
   Label12->setObjectName("Label12");
-  Label12->setGeometry(8, 148, 464, 16);
+  presetGrid->addWidget(Label12, 1, 0, 1, 5);
 
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   for (const char* name : kmcounter::kPresetNames) ComboBox1->addItem(Q(name));
   ComboBox1->setCurrentIndex(0);
-  ComboBox1->setGeometry(8, 416, 110, 24);
+  ComboBox1->setMinimumWidth(110);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
 
   Button1 = new QPushButton(Q("Analizuj KOPI\xCA / ARCHIWUM"), this);
   Button1->setObjectName("Button1");
-  Button1->setGeometry(126, 414, 170, 28);
   Button2 = new QPushButton(Q("Przelicz"), this);
   Button2->setObjectName("Button2");
-  Button2->setGeometry(302, 414, 84, 28);
   Button3 = new QPushButton(Q("Zapisz parametry"), this);
   Button3->setObjectName("Button3");
-  Button3->setGeometry(392, 414, 96, 28);
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addWidget(ComboBox1);
+  for (QPushButton* b : {Button1, Button2, Button3}) {
+    b->setMinimumHeight(28);
+    buttonRow->addWidget(b, 1);
+  }
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(results, 1);
+  top->addLayout(rightColumn, 1);
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(8, 4, 8, 8);
+  window->setSpacing(4);
+  window->addLayout(top);
+  window->addWidget(ProgressBar1);
+  window->addWidget(ProgressBar2);
+  window->addWidget(GroupBox1);
+  window->addLayout(buttonRow);
+  // The row captions line up with the preset fields.
+  window->activate();
+  GroupBox1->layout()->activate();
+  QLineEdit* firstPreset = Edit(kmcounter::kPresetFields[0]);
+  firstPreset->parentWidget()->layout()->activate();
+  const int offset = firstPreset->mapTo(GroupBox1, QPoint(0, 0)).y() - firstCaption->y();
+  lead->changeSize(0, std::max(0, offset), QSizePolicy::Minimum, QSizePolicy::Fixed);
+  rowCaptions->invalidate();
+  window->activate();
+  setFixedSize(window->sizeHint().expandedTo(QSize(496, 449)));
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });

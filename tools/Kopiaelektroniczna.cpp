@@ -9,7 +9,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "device/Helpers.h"
 #include "device/Polish.h"
@@ -24,6 +26,8 @@ TKopiaElektronicznaForm* KopiaElektronicznaWindow = nullptr;
 namespace {
 
 using toolwindow::Q;
+
+constexpr int kDirectoryLineLength = 58;
 
 const char kCaption[] = "Prezentacja zawarto\x9C" "ci Kopii Elektronicznej";
 
@@ -57,12 +61,25 @@ TKopiaElektronicznaForm::TKopiaElektronicznaForm(QWidget* parent) : QWidget(pare
   Label5 = new QLabel(Q("Zaj\xEAto\x9C\xE6 pami\xEA" "ci."), this);
   Label5->setObjectName(copyform::kLabel5);
   Label5->setGeometry(8, 95, 200, 20);
+  // The figures stand right of the longest caption.
+  int widestCaption = 0;
+  const auto captions = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  for (const QLabel* l : captions) widestCaption = std::max(widestCaption, l->sizeHint().width());
+  const int figures = std::max(210, 8 + widestCaption + 8);
+  for (QLabel* l : captions) l->resize(figures - 10, l->height());
+  for (QLineEdit* e : {EFlashCapacity, EInvalidBlocks, EFreeSpace, EOcupancy}) e->move(figures, e->y());
   ListBox = new QListWidget(this);
   ListBox->setObjectName(copyform::kListBox);
   ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   ListBox->setToolTip(Q("Katalog Kopii. Po klikni\xEA" "ciu wybiera sie wiersz. Przepisuje do g\xB3\xF3wnego okna."));
-  ListBox->setGeometry(5, 124, 379, 389);
+  // A Directory line is 58 characters: the list shows one whole beside its
+  // scroll bar, the window widening for it where the font needs.
+  const int line = ListBox->fontMetrics().horizontalAdvance(QString(kDirectoryLineLength, QLatin1Char('0')));
+  const int listWidth = std::max(379, line + 2 * ListBox->frameWidth() + 4 +
+                                          ListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  ListBox->setGeometry(5, 124, listWidth, 389);
+  resize(std::max(listWidth, figures + 170) + 10, height());
   ListBox->installEventFilter(this);
   connect(ListBox, &QListWidget::itemClicked, this, [this] { ListBoxClick(); });
   connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { ListBoxDblClick(); });

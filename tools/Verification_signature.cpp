@@ -1,11 +1,13 @@
 #include "tools/Verification_signature.h"
 
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <filesystem>
 
 #include "device/Helpers.h"
@@ -35,13 +37,19 @@ const char kDiffers[] =
     "Wprowadzona sygnatura r\xF3\xBFni si\xEA od\n sygnatury obliczonej z danych dobowych!";
 const char kResultCaption[] = "Wynik weryfikacji sygnatury.";
 
-QLineEdit* Field(QWidget* parent, const char* name, const char* label, int top) {
+// A caption with its field under it, in the window's column.
+QLineEdit* Field(QWidget* parent, const char* name, const char* label) {
   auto* l = new QLabel(Q(label), parent);
-  l->setGeometry(10, top, 330, 18);
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setReadOnly(true);
-  e->setGeometry(10, top + 18, 330, 24);
+  // Wide enough for a whole signature: 40 hex digits.
+  const int frame = QLineEdit().sizeHint().width() - 17 * e->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+  e->setMinimumWidth(std::max(330, e->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('D'))) + frame + 2));
+  auto* column = static_cast<QVBoxLayout*>(parent->layout());
+  column->addWidget(l);
+  column->addWidget(e);
+  column->addSpacing(4);
   return e;
 }
 
@@ -50,23 +58,37 @@ QLineEdit* Field(QWidget* parent, const char* name, const char* label, int top) 
 TSignature_form::TSignature_form(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("Signature_form");
   setWindowTitle(Q(kCaption));
-  resize(350, 290);
-  Edit3 = Field(this, "Edit3", "Numer Raportu Dobowego:", 8);
-  Edit1 = Field(this, "Edit1", "Numer pliku:", 52);
-  Edit6 = Field(this, "Edit6", "Sygnatura do weryfikacji:", 96);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 8, 10, 16);
+  column->setSpacing(1);
+  Edit3 = Field(this, "Edit3", "Numer Raportu Dobowego:");
+  Edit1 = Field(this, "Edit1", "Numer pliku:");
+  Edit6 = Field(this, "Edit6", "Sygnatura do weryfikacji:");
   Edit6->setReadOnly(false);
   Edit6->setMaxLength(40);
-  Edit4 = Field(this, "Edit4", "Sygnatura obliczona z danych dobowych:", 140);
-  Edit2 = Field(this, "Edit2", "Sygnatura odczytana z raportu dobowego:", 184);
+  Edit4 = Field(this, "Edit4", "Sygnatura obliczona z danych dobowych:");
+  Edit2 = Field(this, "Edit2", "Sygnatura odczytana z raportu dobowego:");
   Button5 = new QPushButton(QStringLiteral("WERYFIKUJ"), this);
   Button5->setObjectName("Button5");
-  Button5->setGeometry(10, 240, 150, 30);
+  Button5->setMinimumSize(150, 30);
   Button3 = new QPushButton(QStringLiteral("Zapisz Dane Dobowe"), this);
   Button3->setObjectName("Button3");
-  Button3->setGeometry(190, 240, 150, 30);
+  Button3->setMinimumSize(150, 30);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Button5);
+  buttons->addStretch(1);
+  buttons->addWidget(Button3);
+  column->addSpacing(8);
+  column->addLayout(buttons);
+  column->addStretch(1);
+  resize(sizeHint().expandedTo(QSize(350, 290)));
   connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   SignatureWindow = this;
+}
+
+TSignature_form::~TSignature_form() {
+  if (SignatureWindow == this) SignatureWindow = nullptr;
 }
 
 void TSignature_form::showEvent(QShowEvent* e) {

@@ -277,6 +277,8 @@ TEST_F(ArchiveWindowTest, TheArchiveIsStagedAndTheStagingWindowShowsIt) {
   EXPECT_EQ(Text(info->CDSize), "1.50");
   ASSERT_EQ(info->TreeCDView->topLevelItemCount(), 2);
   EXPECT_EQ(info->TreeCDView->topLevelItem(0)->text(0), "ABC");
+  // Opened out: the staged files show at once.
+  EXPECT_TRUE(info->TreeCDView->topLevelItem(0)->isExpanded());
   EXPECT_EQ(info->TreeCDView->topLevelItem(0)->child(0)->text(0), "half.txt");
 }
 

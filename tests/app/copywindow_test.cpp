@@ -307,4 +307,15 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
     EXPECT_FALSE(std::filesystem::exists(w->Job().workFiles.Path(n))) << n;
 }
 
+// The daily-data job reads the signature window through its global; a
+// destroyed window is no longer reached there.
+TEST(SignatureWindowLife, ADestroyedWindowIsNoLongerReached) {
+  EnsureQtApp();
+  {
+    TSignature_form signature;
+    EXPECT_EQ(SignatureWindow, &signature);
+  }
+  EXPECT_EQ(SignatureWindow, nullptr);
+}
+
 }  // namespace

@@ -197,6 +197,41 @@ TEST_F(DocumentWindowTest, SetupsOfferTheirDocumentTypes) {
   EXPECT_FALSE(form->BWykonaj->isEnabled());
 }
 
+// The type box holds the offered types one under another, with no room for
+// the others; with no example shown, the prompt to type stands beside the
+// grid that takes the document.
+TEST_F(DocumentWindowTest, TheTypeBoxKeepsNoRoomForTypesNotOfferedAndThePromptStandsByTheGrid) {
+  struct Case {
+    void (TDocumentControl_Form::*setup)();
+    const char* name;
+  };
+  const Case cases[] = {{&TDocumentControl_Form::SetupForMarlok, "Marlok"},
+                        {&TDocumentControl_Form::SetupForRK560, "RK560"},
+                        {&TDocumentControl_Form::SetupForAnyDevice, "any"}};
+  form->show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (form.get()->*c.setup)();
+    std::vector<QRadioButton*> shown;
+    for (QRadioButton* b : {form->RadioButton1, form->RadioButton2, form->RadioButton3,
+                            form->RadioButton4})
+      if (b->isVisible()) shown.push_back(b);
+    ASSERT_GE(shown.size(), 2u);
+    const int h = shown[0]->height();
+    for (std::size_t i = 1; i < shown.size(); ++i)
+      EXPECT_LT(shown[i]->y() - (shown[i - 1]->y() + h), h / 2) << i;
+    EXPECT_LT(form->GTypDokumentu->height() - (shown.back()->y() + h), h);
+
+    const QRect grid = form->TTabela->geometry();
+    const QRect prompt = form->Opis->geometry();
+    EXPECT_EQ(Cp(form->Opis->text()), text::kWpiszDokument);
+    EXPECT_GE(prompt.left(), grid.right());
+    EXPECT_LT(prompt.left() - grid.right(), 20);
+    EXPECT_GE(prompt.top(), grid.top());
+    EXPECT_LE(prompt.bottom(), grid.bottom());
+  }
+}
+
 TEST_F(DocumentWindowTest, LayoutsPlaceTheirFieldsTopDownWithLabelsBeside) {
   form->SetupForAnyDevice();
   form->show();
