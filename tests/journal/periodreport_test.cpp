@@ -35,7 +35,8 @@ TEST_F(PeriodReportTest, ClassifiesGeneratedDaysByLayoutAndSignature) {
     o.endAfterSignature = ending;
     const auto j = fixtures::GenerateJournal(o);
     for (const auto& day : j.days) {
-      SCOPED_TRACE(::testing::Message() << "day " << day.index << (ending ? ", ends the data" : ""));
+      SCOPED_TRACE(::testing::Message()
+                   << "day " << day.index << (ending ? ", ends the data" : ""));
       const int layout = day.withInvoices ? 4 : 5;
       // Signed, whole day and report alone, decoded and journal form.
       EXPECT_EQ(scanner_.ClassifyDailyReport(Write("day.txt", day.display)), layout);
@@ -52,11 +53,12 @@ TEST_F(PeriodReportTest, ClassifiesGeneratedDaysByLayoutAndSignature) {
       } cuts[] = {{46, 43, true}, {42, 41, true}, {41, 40, false}, {1, 1, false}, {0, 0, false}};
       for (const auto& c : cuts) {
         SCOPED_TRACE(c.journal);
-        EXPECT_EQ(scanner_.ClassifyDailyReport(Write("cut.txt", display.substr(0, inDisplay + c.display))),
+        EXPECT_EQ(scanner_.ClassifyDailyReport(
+                      Write("cut.txt", display.substr(0, inDisplay + c.display))),
                   c.signedReport ? layout : (day.withInvoices ? 2 : 1));
-        EXPECT_EQ(
-            scanner_.ClassifyDailyReportAlt(Write("cut.txt", day.report.substr(0, inJournal + c.journal))),
-            c.signedReport ? layout : 0);
+        EXPECT_EQ(scanner_.ClassifyDailyReportAlt(
+                      Write("cut.txt", day.report.substr(0, inJournal + c.journal))),
+                  c.signedReport ? layout : 0);
       }
     }
   }
@@ -88,12 +90,11 @@ TEST_F(PeriodReportTest, ClassifiesHandWrittenTexts) {
       // its end counts as filler, so only the signature itself must be there.
       {"signature line ends the file", title + sig.substr(0, 20 + 44), 4, 4},
       {"the digits end the file", title + sig.substr(0, 20 + 42), 4, 4},
-      {"CR-only line ends, the digits end the file",
-       title + "SHA1 DANYCH DOBOWYCH\r" + digits, 4, 4},
+      {"CR-only line ends, the digits end the file", title + "SHA1 DANYCH DOBOWYCH\r" + digits, 4,
+       4},
       {"a digit missing at the end of the file", title + sig.substr(0, 20 + 41), 1, 0},
       {"the phrase ends the file", title + sig.substr(0, 20), 1, 0},
-      {"filler in place of the last digit",
-       title + sig.substr(0, 20 + 41) + "\xFF", 1, 0},
+      {"filler in place of the last digit", title + sig.substr(0, 20 + 41) + "\xFF", 1, 0},
       {"signature beyond reach", title + std::string(6000, 'x') + sig, 1, 0},
       {"device letters, mark after first line end",
        title + sumDevice +
@@ -164,7 +165,9 @@ TEST_F(PeriodReportTest, ExtractsConsecutiveSignedReports) {
       {"1 2 3, each ending with its signature line", e(0) + e(1) + e(2), true, {0, 1, 2}},
       {"the digits of report 3 end the file", e(0) + e(1) + digitsLast, true, {0, 1, 2}},
       {"1 2 4, report 4's digits end the file",
-       e(0) + e(1) + ReportText(ending, 3).substr(0, ReportText(ending, 3).size() - 4), false, {0, 1}},
+       e(0) + e(1) + ReportText(ending, 3).substr(0, ReportText(ending, 3).size() - 4),
+       false,
+       {0, 1}},
       {"text after the last report", r(0) + r(1) + junk, true, {0, 1}},
       {"no report", junk, false, {}},
       {"a report without its number line",
