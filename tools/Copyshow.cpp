@@ -34,12 +34,15 @@ void WriteEnd(platform::UiWindow& w, bool from, const DirInterpreterClass& e) {
 }
 
 // One electronic-copy job on this thread (the show holds the record), its
-// lines kept in the line store and shown nowhere.
+// lines kept in the line store and shown nowhere. Its output is counted from
+// 0: what an earlier job counted (a long closing-data answer, a large
+// reading) must not use up this job's limit, or its lines are never stored.
 void RunCopyJob(PrinterRDORepType& job, int operation, int file, std::int64_t limit) {
   job.operation = operation;
   job.firstFile = file;
   job.outputLimit = limit;
   job.toFile = false;
+  job.charCount = 0;
   platform::UiWindow* owner = std::exchange(job.owner, nullptr);
   job.result = 0;
   CopyWorker(&job);
