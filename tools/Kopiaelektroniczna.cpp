@@ -25,7 +25,6 @@ namespace {
 
 using toolwindow::Q;
 
-const char kCaption[] = "Prezentacja zawarto\x9C" "ci Kopii Elektronicznej";
 
 QLineEdit* Field(QWidget* parent, const char* name, const char* label, const char* hint, int top,
                  bool right = false) {
@@ -44,7 +43,7 @@ QLineEdit* Field(QWidget* parent, const char* name, const char* label, const cha
 
 TKopiaElektronicznaForm::TKopiaElektronicznaForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("KopiaElektronicznaForm");
-  setWindowTitle(Q(kCaption));
+  setWindowTitle(Q(copyform::kCaption));
   resize(389, 518);
   EFlashCapacity = Field(this, copyform::kEFlashCapacity, "Pojemno\x9C\xE6 pami\xEA" "ci.",
                          "Ilo\x9C\xE6 dost\xEApnej pami\xEA" "ci w bajtach.", 8, true);

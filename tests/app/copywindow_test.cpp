@@ -20,13 +20,16 @@
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "archive/Pturate.h"
+#include "device/Charbuf.h"
 #include "device/Drukarka.h"
 #include "jobs/Copytoolfields.h"
 #include "jobs/Jobrecord.h"
+#include "journal/Analize.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/ReportLines.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -192,6 +195,42 @@ TEST_F(CopyWindowTest, ShowKeepsTheWindowsRunningAndFillsThemBesideTheMainWindow
   p.end();
   const char* shot = std::getenv("ODCZYT_SCREENSHOT");
   if (shot != nullptr) both.save(QString::fromUtf8(shot));
+}
+
+// With the copy's device found, the refresh shows the RAM resets of the daily
+// reports the program's analyser holds, once it holds three or more.
+TEST_F(CopyWindowTest, RefreshShowsTheRamResetsOfThreeOrMoreLoadedDailyReports) {
+  Start(fixtures::ToJournalConfig(journal));
+  ASSERT_TRUE(ShowEnded());
+  ASSERT_TRUE(w->CopyDevice());
+  const auto load = [](int days) {
+    CharBufClass& store = GlobalCharBuf();
+    store.Reset();
+    if (days > 0) {
+      fixtures::JournalOptions o;
+      o.days = days;
+      o.seed = 8;
+      o.ramResetDay = 1;
+      for (const std::string& line : analizetest::JournalReportLines(fixtures::GenerateJournal(o)))
+        store.AddLine(line);
+    }
+    journal::ReportJob report;
+    GlobalAnalize().SetSource(nullptr, &store, &report, nullptr);
+    GlobalAnalize().BuildPeriodReport();
+    store.Reset();
+  };
+  const struct {
+    int days;
+    const char* shown;
+  } cases[] = {{4, "1"}, {2, ""}, {3, "1"}, {0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    w->EIloscZerowan->setText("x");
+    load(c.days);
+    ASSERT_EQ(GlobalAnalize().RecordCount(), c.days);
+    w->Timer1Timer();
+    EXPECT_EQ(Text(w->EIloscZerowan), c.shown);
+  }
 }
 
 TEST_F(CopyWindowTest, ClosingTheMainWindowEndsAShowWithinASecond) {

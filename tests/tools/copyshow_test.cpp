@@ -15,6 +15,7 @@
 #include "device/Controlnames.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -205,6 +206,31 @@ TEST_P(CopyShowTest, LastDaysRatesWhateverTheJobsBeforeCounted) {
     for (int i = 0; i < 7; ++i)
       EXPECT_EQ(Main(ctl::kEVat[i]), FormatPtuRate(journal.days.back().rates[static_cast<std::size_t>(i)])) << i;
   }
+}
+
+// A last day whose daily report cannot be read: the window says what the
+// load noted, and the rates come from the day before it.
+TEST_P(CopyShowTest, AnUnreadableLastDayIsReportedAndTheDayBeforeGivesTheRates) {
+  const auto journal = Journal(3, false);
+  sim::JournalConfig config = fixtures::ToJournalConfig(journal);
+  std::string& printed = config.files.back().printed;
+  const std::size_t currency = printed.rfind("WALUTA EWIDENCYJNA");
+  ASSERT_NE(currency, std::string::npos);
+  printed.replace(currency, 6, "KASA: ");
+  Start(config);
+  platform::ScriptedPrompt prompt;
+  platform::SetPrompt(&prompt);
+  Show();
+  platform::SetPrompt(nullptr);
+  const auto entries = prompt.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].caption, copyform::kCaption);
+  const std::string noted =
+      "Nie mo\xBFna wczyta\xE6 RD RD:" + std::to_string(journal.days[2].reportNumber) + " Numer:";
+  EXPECT_EQ(entries[0].text.rfind(noted, 0), 0u) << entries[0].text;
+  EXPECT_EQ(entries[0].text.back(), '\n');
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(Main(ctl::kEVat[i]), FormatPtuRate(journal.days[1].rates[static_cast<std::size_t>(i)])) << i;
 }
 
 TEST_P(CopyShowTest, CopyWithOnlyItsOpeningFileIsClean) {
