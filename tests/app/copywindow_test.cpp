@@ -30,6 +30,7 @@
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/ReportLines.h"
+#include "tests/fixtures/Signedday.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -323,6 +324,17 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   signature->Edit6->setText(QString::fromStdString(day.signature));
   signature->Button5Click();
   EXPECT_NE(Messages().find(kDiffers), std::string::npos) << Messages();
+  // A day ending right after its signature line, as the module serves it,
+  // written out by hand: the printed signature verifies.
+  const fixtures::SignedDaySample handWritten = fixtures::HandWrittenSignedDay();
+  fixtures::WriteFile(archiveFile, sim::DlzEncode(handWritten.journal));
+  prompt.ClearEntries();
+  signature->Edit6->setText(QString::fromStdString(handWritten.signature));
+  signature->Button5Click();
+  EXPECT_EQ(Text(signature->Edit2), handWritten.signature);
+  EXPECT_EQ(Text(signature->Edit4), handWritten.signature);
+  EXPECT_EQ(Text(signature->Edit3), handWritten.reportNumber);
+  EXPECT_NE(Messages().find(kSame), std::string::npos) << Messages();
   fixtures::WriteFile(archiveFile, blocks[3]);
 
   // Saving: the proposed name, the signed stream, never over a file.
