@@ -23,12 +23,22 @@ struct FirstReport {
 
 // Reading past the end of a file gives filler bytes, so a report that ends
 // within the 46 bytes after its signature phrase is signed when its
-// signature itself is all there: the line end and the 40 digits. `tail` is
+// signature itself is all there: after the rest of the phrase's line (blanks,
+// spelled out or as a blank run, and the line end) the 40 digits. `tail` is
 // what the file holds after the phrase, up to those 46 bytes.
 bool SignatureWithinReach(std::string_view tail) {
   if (tail.size() >= kSignatureTail) return true;
   std::size_t i = 0;
-  while (i < tail.size() && (tail[i] == '\r' || tail[i] == '\n')) ++i;
+  while (i < tail.size()) {
+    const char c = tail[i];
+    if (c == ' ' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (c == '\x08' && i + 1 < tail.size()) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
   const std::string_view digits = tail.substr(i);
   return digits.size() >= 40 && digits.substr(0, 40).find('\xFF') == std::string_view::npos;
 }
