@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -220,6 +221,11 @@ TEST_F(CopyWindowTest, RefreshShowsTheRamResetsOfThreeOrMoreLoadedDailyReports) 
     GlobalAnalize().BuildPeriodReport();
     store.Reset();
   };
+  // The analyser is the program's own: it is left empty, whatever happens.
+  struct Emptied {
+    std::function<void(int)> load;
+    ~Emptied() { load(0); }
+  } emptied{load};
   const struct {
     int days;
     const char* shown;

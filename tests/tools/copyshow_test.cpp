@@ -219,9 +219,11 @@ TEST_P(CopyShowTest, AnUnreadableLastDayIsReportedAndTheDayBeforeGivesTheRates) 
   printed.replace(currency, 6, "KASA: ");
   Start(config);
   platform::ScriptedPrompt prompt;
-  platform::SetPrompt(&prompt);
+  struct PromptScope {
+    explicit PromptScope(platform::ScriptedPrompt* p) { platform::SetPrompt(p); }
+    ~PromptScope() { platform::SetPrompt(nullptr); }
+  } scope(&prompt);
   Show();
-  platform::SetPrompt(nullptr);
   const auto entries = prompt.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].caption, copyform::kCaption);
