@@ -7,6 +7,7 @@
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "app/Userfolders.h"
+#include "journal/Analize.h"
 
 void TTakroForm::Timer1Timer() {
   // The print layout's page and column estimate.
@@ -21,10 +22,18 @@ void TTakroForm::Timer1Timer() {
   const std::int64_t chars = Job().charCount.load();
   Bajty->setText(QString::number(chars >> 10));
 
-  // The RAM resets come from the daily records of the period-report
-  // preparation; with fewer than three records (none before it has run) the
-  // field stays empty.
-  if (copyDevice_) EIloscZerowan->clear();
+  // The RAM resets come from the daily records that the last reading of the
+  // copy loaded into the program's analyser; with fewer than three records
+  // (none before a report has run) the field stays empty. A running job may
+  // be loading them: the field waits for its end.
+  if (copyDevice_ && !job_->busy) {
+    const AnalizeClass& analyser = GlobalAnalize();
+    if (analyser.RecordCount() < 3) {
+      EIloscZerowan->clear();
+    } else {
+      EIloscZerowan->setText(QString::number(analyser.RamResetTotal()));
+    }
+  }
 
   // The first tick after a job has ended stages what the job wrote: its
   // output file when it wrote one, otherwise the list.

@@ -9,10 +9,12 @@
 #include "device/Helpers.h"
 #include "device/Ibuffer.h"
 #include "device/Kolvarcopy.h"
+#include "device/Polish.h"
 #include "jobs/Analizejob.h"
 #include "jobs/Copyworker.h"
 #include "journal/Analize.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 
 namespace copyform {
@@ -34,12 +36,15 @@ void WriteEnd(platform::UiWindow& w, bool from, const DirInterpreterClass& e) {
 }
 
 // One electronic-copy job on this thread (the show holds the record), its
-// lines kept in the line store and shown nowhere.
+// lines kept in the line store and shown nowhere. Its output is counted from
+// 0: what an earlier job counted (a long closing-data answer, a large
+// reading) must not use up this job's limit, or its lines are never stored.
 void RunCopyJob(PrinterRDORepType& job, int operation, int file, std::int64_t limit) {
   job.operation = operation;
   job.firstFile = file;
   job.outputLimit = limit;
   job.toFile = false;
+  job.charCount = 0;
   platform::UiWindow* owner = std::exchange(job.owner, nullptr);
   job.result = 0;
   CopyWorker(&job);
@@ -100,6 +105,9 @@ bool DailyData(PrinterRDORepType& job, platform::UiWindow& mainWindow, int file)
     analyser.BuildPeriodReport();
     if (analyser.RecordCount() > 0) break;
   }
+  // What the load noted (a report it could not read, skipped or replaced).
+  if (analyser.MessageCount() > 0)
+    platform::Prompt().Message(Utf16ToCp1250Display(analyser.FormatLoadMessages()), kCaption);
   if (analyser.RecordCount() == 0 || analyser.Record(0).reportNumber == 0) return false;
   const DailyReportRecord& day = analyser.Record(0);
   for (int i = 0; i < 7; ++i) mainWindow.SetText(ctl::kEVat[i], FormatPtuRate(day.rates[i]));

@@ -21,6 +21,9 @@ class UiWindow;
 
 namespace copyform {
 
+inline constexpr char kCaption[] =
+    "Prezentacja zawarto\x9C"
+    "ci Kopii Elektronicznej";
 inline constexpr char kListBox[] = "ListBox";
 inline constexpr char kEFlashCapacity[] = "EFlashCapacity";
 inline constexpr char kEInvalidBlocks[] = "EInvalidBlocks";

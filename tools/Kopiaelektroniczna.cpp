@@ -29,8 +29,6 @@ using toolwindow::Q;
 
 constexpr int kDirectoryLineLength = 58;
 
-const char kCaption[] = "Prezentacja zawarto\x9C" "ci Kopii Elektronicznej";
-
 QLineEdit* Field(QWidget* parent, const char* name, const char* label, const char* hint, int top,
                  bool right = false) {
   auto* l = new QLabel(Q(label), parent);
@@ -48,7 +46,7 @@ QLineEdit* Field(QWidget* parent, const char* name, const char* label, const cha
 
 TKopiaElektronicznaForm::TKopiaElektronicznaForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("KopiaElektronicznaForm");
-  setWindowTitle(Q(kCaption));
+  setWindowTitle(Q(copyform::kCaption));
   resize(389, 518);
   EFlashCapacity = Field(this, copyform::kEFlashCapacity, "Pojemno\x9C\xE6 pami\xEA" "ci.",
                          "Ilo\x9C\xE6 dost\xEApnej pami\xEA" "ci w bajtach.", 8, true);

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,13 +21,17 @@
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "archive/Pturate.h"
+#include "device/Charbuf.h"
 #include "device/Drukarka.h"
 #include "jobs/Copytoolfields.h"
 #include "jobs/Jobrecord.h"
+#include "journal/Analize.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/ReportLines.h"
+#include "tests/fixtures/Signedday.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -194,6 +199,47 @@ TEST_F(CopyWindowTest, ShowKeepsTheWindowsRunningAndFillsThemBesideTheMainWindow
   if (shot != nullptr) both.save(QString::fromUtf8(shot));
 }
 
+// With the copy's device found, the refresh shows the RAM resets of the daily
+// reports the program's analyser holds, once it holds three or more.
+TEST_F(CopyWindowTest, RefreshShowsTheRamResetsOfThreeOrMoreLoadedDailyReports) {
+  Start(fixtures::ToJournalConfig(journal));
+  ASSERT_TRUE(ShowEnded());
+  ASSERT_TRUE(w->CopyDevice());
+  const auto load = [](int days) {
+    CharBufClass& store = GlobalCharBuf();
+    store.Reset();
+    if (days > 0) {
+      fixtures::JournalOptions o;
+      o.days = days;
+      o.seed = 8;
+      o.ramResetDay = 1;
+      for (const std::string& line : analizetest::JournalReportLines(fixtures::GenerateJournal(o)))
+        store.AddLine(line);
+    }
+    journal::ReportJob report;
+    GlobalAnalize().SetSource(nullptr, &store, &report, nullptr);
+    GlobalAnalize().BuildPeriodReport();
+    store.Reset();
+  };
+  // The analyser is the program's own: it is left empty, whatever happens.
+  struct Emptied {
+    std::function<void(int)> load;
+    ~Emptied() { load(0); }
+  } emptied{load};
+  const struct {
+    int days;
+    const char* shown;
+  } cases[] = {{4, "1"}, {2, ""}, {3, "1"}, {0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    w->EIloscZerowan->setText("x");
+    load(c.days);
+    ASSERT_EQ(GlobalAnalize().RecordCount(), c.days);
+    w->Timer1Timer();
+    EXPECT_EQ(Text(w->EIloscZerowan), c.shown);
+  }
+}
+
 TEST_F(CopyWindowTest, ClosingTheMainWindowEndsAShowWithinASecond) {
   Start(fixtures::ToJournalConfig(journal));
   ASSERT_TRUE(ShowEnded());
@@ -284,6 +330,17 @@ TEST_F(CopyWindowTest, SignatureOfADayFromTheModuleAndFromItsArchiveFile) {
   signature->Edit6->setText(QString::fromStdString(day.signature));
   signature->Button5Click();
   EXPECT_NE(Messages().find(kDiffers), std::string::npos) << Messages();
+  // A day ending right after its signature line, as the module serves it,
+  // written out by hand: the printed signature verifies.
+  const fixtures::SignedDaySample handWritten = fixtures::HandWrittenSignedDay();
+  fixtures::WriteFile(archiveFile, sim::DlzEncode(handWritten.journal));
+  prompt.ClearEntries();
+  signature->Edit6->setText(QString::fromStdString(handWritten.signature));
+  signature->Button5Click();
+  EXPECT_EQ(Text(signature->Edit2), handWritten.signature);
+  EXPECT_EQ(Text(signature->Edit4), handWritten.signature);
+  EXPECT_EQ(Text(signature->Edit3), handWritten.reportNumber);
+  EXPECT_NE(Messages().find(kSame), std::string::npos) << Messages();
   fixtures::WriteFile(archiveFile, blocks[3]);
 
   // Saving: the proposed name, the signed stream, never over a file.

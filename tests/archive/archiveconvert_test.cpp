@@ -14,6 +14,7 @@
 #include "archive/Archiveconvert.h"
 #include "jobs/Workfiles.h"
 #include "tests/archive/Generatedarchive.h"
+#include "tests/fixtures/Signedday.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/support/Readfile.h"
 #include "tests/support/Tempworkdir.h"
@@ -154,6 +155,34 @@ TEST_F(ConvertTest, DailyDataIsTheSignedStreamOfEachDayAndIsNeverWrittenTwice) {
   EXPECT_TRUE(fs::is_empty(archive / "doc"));
   EXPECT_FALSE(fs::exists(workFiles.Path(WorkFilesType::kDailyData)));
   EXPECT_FALSE(fs::exists(workFiles.Path(WorkFilesType::kDailyReport)));
+}
+
+// Days as the module serves them end right after their signature line; a
+// day written out by hand (filler lines and blank runs of other lengths)
+// under a lower-case name: each day's daily data are the stream the device
+// signs.
+TEST_F(ConvertTest, DailyDataOfDaysEndingWithTheirSignatureLine) {
+  fs::remove_all(archive);
+  fs::create_directories(archive);
+  fixtures::JournalOptions o = journal.options;
+  o.endAfterSignature = true;
+  const fixtures::GeneratedJournal ending = fixtures::GenerateJournal(o);
+  archivetest::WriteArchive(ending, archive);
+  const fixtures::SignedDaySample day = fixtures::HandWrittenSignedDay();
+  archivetest::WriteBytes(archive / "z0009.abc1234567890_2026-03-04.ej", sim::DlzEncode(day.journal));
+  const WorkFilesType workFiles(work.Path() / "work");
+  fs::create_directories(workFiles.Root());
+  const DailyDataOutcome outcome = ConvertDailyData(archive.string(), workFiles, {}, {}, nullptr);
+  EXPECT_EQ(outcome.written, static_cast<int>(ending.days.size()) + 1);
+  EXPECT_EQ(outcome.failed, 0);
+  const fs::path daily = archive / "dane_dobowe";
+  for (const auto& d : ending.days) {
+    char name[32];
+    std::snprintf(name, sizeof name, "RD_%04d.txt", d.reportNumber);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(testsupport::ReadFile(daily / name), d.signedStream);
+  }
+  EXPECT_EQ(testsupport::ReadFile(daily / ("RD_" + day.reportNumber + ".txt")), day.signedStream);
 }
 
 }  // namespace

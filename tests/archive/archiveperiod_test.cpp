@@ -21,6 +21,7 @@
 #include "tests/archive/Generatedarchive.h"
 #include "tests/support/Recordingwindow.h"
 #include "tests/support/Tempworkdir.h"
+#include "tests/support/Testclock.h"
 
 namespace fs = std::filesystem;
 
@@ -199,6 +200,50 @@ TEST_F(ArchivePeriod, ByDatesAndByNumbersSumTheRangeAsTheGeneratorDid) {
                              "C:\\CloseCopyFile.txt", "C:\\PR_Work_File.txt"})
       EXPECT_FALSE(fs::exists(platform::WorkFile(name))) << name;
   }
+}
+
+// Days as the module serves them end right after their signature line: the
+// archive of such days reports exactly as the archive of the same days
+// followed by their unique-number line, in both formats.
+TEST_F(ArchivePeriod, DaysEndingWithTheirSignatureLineReportAlike) {
+  platform::LocalTime now;
+  now.year = 2026;
+  now.month = 12;
+  now.day = 1;
+  now.hour = 10;
+  testsupport::ScopedFixedTime fixed(now);
+  const auto byDates = [&](PrinterRDORepType& j) {
+    j.firstFile = 1;
+    j.lastFile = 19;
+    j.rangeFrom = journal_.days[1].date;
+    j.rangeTo = journal_.days[19].date;
+  };
+  std::vector<std::string> reports;
+  for (const bool ending : {false, true}) {
+    SCOPED_TRACE(ending);
+    fixtures::JournalOptions o = journal_.options;
+    o.endAfterSignature = ending;
+    const fixtures::GeneratedJournal j = fixtures::GenerateJournal(o);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::vector<std::string> names = archivetest::WriteArchive(j, dir_);
+    archivetest::WriteBytes(dir_ / names.back(), j.closingRecord);
+    ASSERT_EQ(LoadArchiveRecords(dir_.string(), records_), 21);
+    for (const bool full : {true, false}) {
+      prompt_.QueueAnswer(full ? platform::Answer::Yes : platform::Answer::No);
+      fs::remove(work_.Path() / "raport.txt");
+      std::string text = Run(byDates);
+      ASSERT_GT(text.size(), 1000u);
+      // The closing signature is over the whole journal text, and so differs.
+      const std::string closing = j.closingRecord.substr(40, 40);
+      const std::size_t at = text.find(closing);
+      EXPECT_EQ(at != std::string::npos, full);
+      if (at != std::string::npos) text.replace(at, closing.size(), "(podpis zamkni\xEA" "cia)");
+      reports.push_back(text);
+    }
+  }
+  EXPECT_EQ(reports[2], reports[0]);
+  EXPECT_EQ(reports[3], reports[1]);
 }
 
 TEST_F(ArchivePeriod, NumbersBeyondTheArchiveAreRefused) {

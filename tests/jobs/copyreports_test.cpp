@@ -24,6 +24,7 @@
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/Signedday.h"
 #include "tests/jobs/Recordingwindow.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -431,6 +432,68 @@ TEST_P(CopySignatureTest, DailyDataAreSavedOnlyToAChosenNewFile) {
   Run(60);
   EXPECT_EQ(testsupport::ReadFile(target), "earlier");
   EXPECT_TRUE(job_.copyTool.savedDailyData.empty());
+}
+
+// Days as the module serves them end right after their signature line; a
+// day written out by hand (not by the generator) verifies too, whatever
+// follows its digits, and its saved data are the stream the device signs.
+TEST_P(CopySignatureTest, DaysEndingWithTheirSignatureLineVerifyAndSave) {
+  fixtures::JournalOptions o;
+  o.days = 3;
+  o.seed = 60;
+  o.endAfterSignature = true;
+  const auto ending = fixtures::GenerateJournal(o);
+  sim::JournalConfig config = fixtures::ToJournalConfig(ending);
+  struct Expected {
+    int file;
+    std::string signature;
+    std::string stream;
+  };
+  std::vector<Expected> expected;
+  for (const auto& day : ending.days)
+    expected.push_back({day.index, day.signature, day.signedStream});
+  const auto addFile = [&](const std::string& text, int report) {
+    sim::JournalFile f;
+    f.number = static_cast<int>(config.files.size());
+    f.kind = 'D';
+    f.date = "2026-03-04";
+    f.first = report;
+    f.second = static_cast<std::int64_t>(text.size());
+    f.text = text;
+    config.files.push_back(f);
+    return f.number;
+  };
+  for (const fixtures::DayEnd end : {fixtures::DayEnd::kModule, fixtures::DayEnd::kDigits}) {
+    const fixtures::SignedDaySample day = fixtures::HandWrittenSignedDay(end);
+    expected.push_back({addFile(day.journal, 42), day.signature, day.signedStream});
+  }
+  // A reply cut in the middle of the line before the signature holds no
+  // signed report.
+  const std::string whole = fixtures::HandWrittenSignedDay().journal;
+  const int cut = addFile(whole.substr(0, whole.rfind("SHA1") - 5), 42);
+  Start(config);
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.file);
+    PromptScope prompts;
+    const std::string target = (dir_.Path() / ("RD_" + std::to_string(e.file) + ".txt")).string();
+    window_->saveAs = target;
+    job_.firstFile = e.file;
+    job_.copyTool.signatureVerify = true;
+    job_.copyTool.signatureSave = true;
+    job_.copyTool.typedSignature = e.signature;
+    Run(60);
+    EXPECT_EQ(window_->Text("Edit2"), e.signature);
+    EXPECT_EQ(window_->Text("Edit4"), e.signature);
+    EXPECT_TRUE(job_.copyTool.signatureMatched);
+    EXPECT_EQ(testsupport::ReadFile(target), e.stream);
+  }
+  PromptScope prompts;
+  job_.firstFile = cut;
+  Run(60);
+  EXPECT_EQ(window_->Text("Edit2"), "");
+  EXPECT_EQ(window_->Text("Edit4"), "");
+  ASSERT_EQ(prompts.prompt.Entries().size(), 1u);
+  EXPECT_EQ(prompts.prompt.Entries()[0].text, kSignatureNoDailyReport);
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndThroughThePrinter, CopySignatureTest, ::testing::Bool());

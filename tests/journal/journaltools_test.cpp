@@ -39,6 +39,8 @@ TEST_F(JournalToolsTest, RangeScanCountsEveryReportOfBothLayouts) {
   o.firstReportNumber = 7;
   o.ratesFirstEvery = 2;  // the VAT table before the number line on every other day
   const auto j = fixtures::GenerateJournal(o);
+  o.endAfterSignature = true;  // days as the module serves them
+  const auto ending = fixtures::GenerateJournal(o);
   // A report whose title a fixed 64 KiB block would cut in two.
   const std::string straddling = std::string(65536 - 10, 'x') + fixtures::DailyReportsText(j, 0, 0);
   struct Case {
@@ -50,6 +52,8 @@ TEST_F(JournalToolsTest, RangeScanCountsEveryReportOfBothLayouts) {
   } cases[] = {
       {"journal form", fixtures::JournalText(j), 12, 7, 18},
       {"display text", fixtures::DisplayText(j), 12, 7, 18},
+      {"journal form, days ending with their signature line", fixtures::JournalText(ending), 12, 7, 18},
+      {"display text, days ending with their signature line", fixtures::DisplayText(ending), 12, 7, 18},
       {"reports only, from day 3", fixtures::DailyReportsText(j, 3, 11), 9, 10, 18},
       {"printer line ends", PrinterLineEnds(fixtures::DailyReportsText(j, 0, 4)), 5, 7, 11},
       {"title across a block", straddling, 1, 7, 7},

@@ -6,6 +6,7 @@
 
 #include "journal/Convertcodepagesk.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/Signedday.h"
 #include "tests/journal/JournalTestSupport.h"
 
 namespace {
@@ -29,30 +30,64 @@ TEST_F(SignatureFormTest, GeneratedDaysVerifyAgainstTheirPrintedSignature) {
   o.days = 8;
   o.seed = 11;
   o.currencyChangeDay = 6;
-  const auto j = fixtures::GenerateJournal(o);
-  for (const auto& day : j.days) {
-    SCOPED_TRACE(day.index);
+  for (const bool ending : {false, true}) {
+    // Days as the module serves them end with their signature line.
+    o.endAfterSignature = ending;
+    const auto j = fixtures::GenerateJournal(o);
+    for (const auto& day : j.days) {
+      SCOPED_TRACE(::testing::Message()
+                   << "day " << day.index << (ending ? ", ends the data" : ""));
+      EXPECT_EQ(SignDay(day.journal), day.digest);
+      EXPECT_EQ(ReadFile(Path("DailyDataConverted.txt")), day.signedStream);
+      char nr[8];
+      std::snprintf(nr, sizeof nr, "%04d", day.reportNumber);
+      EXPECT_STREQ(journal::DailyReportNumberText, nr);
+      EXPECT_EQ(std::string(journal::PrintedSignatureText), day.signature);
+
+      // One changed byte, in the head or in the signed part of the report,
+      // breaks the signature; a change after the cut does not.
+      std::string changed = day.journal;
+      const std::size_t inHead = changed.find("SUMA PTU");
+      ASSERT_NE(inHead, std::string::npos);
+      changed[inHead + 1] = 'O';
+      EXPECT_NE(SignDay(changed), day.digest);
+      changed = day.journal;
+      changed[day.head.size() + day.report.find("KWOTA PTU") + 2] = 'V';
+      EXPECT_NE(SignDay(changed), day.digest);
+      changed = day.journal;
+      changed[changed.size() - 3] = '9';  // after the signed part
+      EXPECT_EQ(SignDay(changed), day.digest);
+    }
+  }
+}
+
+// A day written out by hand, its signed stream too, from the rules of the
+// signed form: the digest the device printed comes out whatever follows the
+// signature digits, and the stream is the alternate layout byte for byte.
+TEST_F(SignatureFormTest, AHandWrittenDayVerifiesInTheAlternateLayout) {
+  const struct {
+    const char* name;
+    fixtures::DayEnd end;
+  } ends[] = {{"CR CR after the digits", fixtures::DayEnd::kModule},
+              {"the digits end the text", fixtures::DayEnd::kDigits},
+              {"a unique-number line after the digits", fixtures::DayEnd::kUniqueLine}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    const fixtures::SignedDaySample day = fixtures::HandWrittenSignedDay(e.end);
     EXPECT_EQ(SignDay(day.journal), day.digest);
     EXPECT_EQ(ReadFile(Path("DailyDataConverted.txt")), day.signedStream);
-    char nr[8];
-    std::snprintf(nr, sizeof nr, "%04d", day.reportNumber);
-    EXPECT_STREQ(journal::DailyReportNumberText, nr);
+    EXPECT_STREQ(journal::DailyReportNumberText, day.reportNumber.c_str());
     EXPECT_EQ(std::string(journal::PrintedSignatureText), day.signature);
-
-    // One changed byte, in the head or in the signed part of the report,
-    // breaks the signature; a change after the cut does not.
-    std::string changed = day.journal;
-    const std::size_t inHead = changed.find("SUMA PTU");
-    ASSERT_NE(inHead, std::string::npos);
-    changed[inHead + 1] = 'O';
-    EXPECT_NE(SignDay(changed), day.digest);
-    changed = day.journal;
-    changed[day.head.size() + day.report.find("KWOTA PTU") + 2] = 'V';
-    EXPECT_NE(SignDay(changed), day.digest);
-    changed = day.journal;
-    changed[changed.size() - 3] = '9';  // the unique-number line after the signature
-    EXPECT_EQ(SignDay(changed), day.digest);
   }
+  // The layout is chosen from the report, not forced: the normal layout of
+  // the same bytes gives another stream.
+  const fixtures::SignedDaySample day = fixtures::HandWrittenSignedDay();
+  const std::string doc = Write("doc.txt", day.journal.substr(day.journal.rfind('\x0C')));
+  std::remove(Path("normal.txt").c_str());
+  tools_.ConvertForSignature(doc, Path("normal.txt"), 0);
+  const std::string normal = ReadFile(Path("normal.txt"));
+  EXPECT_NE(normal.find(std::string(40, '\xC4')), std::string::npos);
+  EXPECT_NE(day.signedStream.substr(day.signedStream.size() - normal.size()), normal);
 }
 
 TEST_F(SignatureFormTest, PrinterFormsMatchTheGeneratorsInBothLayouts) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "device/Controlnames.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -152,6 +154,85 @@ TEST_P(CopyShowTest, ClosedCopyFetchesItsClosingDataOnce) {
   for (const auto& line : listed) EXPECT_EQ(line.find("  C  "), std::string::npos) << line;
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(Main(ctl::kEVat[i]), FormatPtuRate(journal.days.back().rates[static_cast<std::size_t>(i)]));
+}
+
+// The last day's rates come from that day's own reading, whatever the jobs
+// before it counted: a long answer to the closing-data request, or an
+// earlier job's large output, leaves the rates of both states shown.
+TEST_P(CopyShowTest, LastDaysRatesWhateverTheJobsBeforeCounted) {
+  const struct {
+    const char* what;
+    bool closed;
+    bool longClosingAnswer;
+    std::int64_t countBefore;
+    bool endAfterSignature = false;
+  } cases[] = {
+      {"closed copy, a long answer to the closing-data request", true, true, 0},
+      {"closed copy after a large job", true, false, 5000000},
+      {"open copy after a large job", false, false, 5000000},
+      {"closed copy whose days end with their signature line", true, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.longClosingAnswer && ViaPrinter()) continue;  // a megabyte through the printer is slow
+    fixtures::JournalOptions o;
+    o.days = 3;
+    o.seed = 24;
+    o.closing = c.closed;
+    o.endAfterSignature = c.endAfterSignature;
+    const auto journal = fixtures::GenerateJournal(o);
+    sim::JournalConfig config = fixtures::ToJournalConfig(journal);
+    if (c.longClosingAnswer) {
+      // The closing record (Mazovia), then over a megabyte of further lines.
+      std::string record = journal.closingRecord;
+      for (char& ch : record)
+        if (ch == '\xCA') ch = '\x90';
+      config.jobAnswer = [record](const sim::JobCommand& command) -> std::optional<std::string> {
+        if (command.prefixA != 3) return std::nullopt;
+        std::string more;
+        for (int i = 0; more.size() <= 1100000; ++i)
+          more += "Wiersz wydruku zamkni\x90" "cia kopii nr " + std::to_string(i) + "\r\n";
+        return record + "\r\n" + more + "\xFF";
+      };
+    }
+    main_.texts.clear();
+    Start(config);
+    job_.charCount = c.countBefore;
+    Show();
+    EXPECT_EQ(Main(ctl::kEFiskalny), c.closed ? copyform::kClosed : copyform::kOpen);
+    if (c.closed) {
+      EXPECT_EQ(job_.closingSignature, journal.closingRecord.substr(40));
+    }
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(Main(ctl::kEVat[i]), FormatPtuRate(journal.days.back().rates[static_cast<std::size_t>(i)])) << i;
+  }
+}
+
+// A last day whose daily report cannot be read: the window says what the
+// load noted, and the rates come from the day before it.
+TEST_P(CopyShowTest, AnUnreadableLastDayIsReportedAndTheDayBeforeGivesTheRates) {
+  const auto journal = Journal(3, false);
+  sim::JournalConfig config = fixtures::ToJournalConfig(journal);
+  std::string& printed = config.files.back().printed;
+  const std::size_t currency = printed.rfind("WALUTA EWIDENCYJNA");
+  ASSERT_NE(currency, std::string::npos);
+  printed.replace(currency, 6, "KASA: ");
+  Start(config);
+  platform::ScriptedPrompt prompt;
+  struct PromptScope {
+    explicit PromptScope(platform::ScriptedPrompt* p) { platform::SetPrompt(p); }
+    ~PromptScope() { platform::SetPrompt(nullptr); }
+  } scope(&prompt);
+  Show();
+  const auto entries = prompt.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].caption, copyform::kCaption);
+  const std::string noted =
+      "Nie mo\xBFna wczyta\xE6 RD RD:" + std::to_string(journal.days[2].reportNumber) + " Numer:";
+  EXPECT_EQ(entries[0].text.rfind(noted, 0), 0u) << entries[0].text;
+  EXPECT_EQ(entries[0].text.back(), '\n');
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(Main(ctl::kEVat[i]), FormatPtuRate(journal.days[1].rates[static_cast<std::size_t>(i)])) << i;
 }
 
 TEST_P(CopyShowTest, CopyWithOnlyItsOpeningFileIsClean) {
