@@ -2,6 +2,8 @@
 
 #include "tests/report/Reporttest.h"
 
+#include <gtest/gtest-spi.h>
+
 namespace report_test {
 namespace {
 
@@ -89,6 +91,26 @@ TEST_F(PeriodReportGolden, PrinterRoadWithInvoicesAndTheClosingDataItWasGiven) {
   second.invoices = 0;
   second.receipts = 0;
   ExpectGolden(Render(Build(r) + Build(second), call), "printer_invoices_closed");
+}
+
+// Writing a golden file never passes: the file is written, and the test
+// fails until the file has been checked by hand and the variable is unset.
+std::string goldenFolder;
+const std::vector<std::string> kWrittenLines = {"RAPORT", "PTU A"};
+
+TEST(GoldenFile, WritingOneFailsAndComparingItAfterwardsPasses) {
+  testsupport::TempWorkDir dir;
+  goldenFolder = dir.Path().string();
+  ::setenv("ODCZYT_WRITE_GOLDEN", "1", 1);
+  EXPECT_FATAL_FAILURE(ExpectGoldenIn(goldenFolder, kWrittenLines, "written"),
+                       "golden written, check it by hand");
+  ::unsetenv("ODCZYT_WRITE_GOLDEN");
+  std::ifstream in(goldenFolder + "/written.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "RAPORT\nPTU A\n");
+  ExpectGoldenIn(goldenFolder, kWrittenLines, "written");
+  EXPECT_FATAL_FAILURE(ExpectGoldenIn(goldenFolder, {"RAPORT", "PTU B"}, "written"), "line 2");
 }
 
 }  // namespace
