@@ -286,9 +286,8 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
   const std::size_t n = printed.size();
   bool afterEnd = false;   // the last byte ended a line
   std::size_t blanks = 0;  // spelled-out blanks not yet written
-  bool leading = true;     // the blanks stand at the start of their line
   const auto flush = [&] {
-    if (blanks == 1 && !leading) {
+    if (blanks == 1) {
       out += ' ';
       blanks = 0;
     }
@@ -300,9 +299,12 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
     }
   };
   const auto lineEnd = [&] {
-    flush();
+    // Blanks that fill a line up to its end are text, not a gap between
+    // fields.
+    out.append(blanks, ' ');
+    blanks = 0;
     out += '\r';
-    afterEnd = leading = true;
+    afterEnd = true;
   };
   for (std::size_t i = 0; i < n; ++i) {
     const char c = printed[i];
@@ -331,7 +333,7 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
         if (i < n && printed[i] == '\r') ++i;
         if (i < n && printed[i] == '\n') ++i;
         --i;
-        afterEnd = leading = true;
+        afterEnd = true;
         continue;
       }
       if (static_cast<unsigned char>(k) < 0x20) {
@@ -339,7 +341,6 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
         out += k;
         ++i;
         afterEnd = false;
-        if (k == '\x0C') leading = true;
         continue;
       }
       continue;  // an escape the journal has no byte for
@@ -358,7 +359,6 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
           flush();
           out += kColumns;
           afterEnd = false;
-          leading = true;
         } else {
           lineEnd();
         }
@@ -368,7 +368,6 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
         flush();
         out += kColumns;
         afterEnd = false;
-        leading = true;
         break;
       case kDc4:
         break;
@@ -376,7 +375,6 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
         flush();
         out += c;
         afterEnd = false;
-        leading = u < 0x20;
         break;
     }
   }
