@@ -36,6 +36,9 @@ struct JournalFile {
   // The compressed block as the module sends it, 0xFF end included. Empty: the
   // text is compressed on request.
   std::string block;
+  // The record a request for the copy's closing data is answered with (the
+  // closing file only). Empty: the text.
+  std::string closingData;
 };
 
 // A job command as parsed by the module: ESC, two prefix numbers, optional
