@@ -21,6 +21,18 @@ struct FirstReport {
   std::string text;  // from the title to the end of the signature line
 };
 
+// Reading past the end of a file gives filler bytes, so a report that ends
+// within the 46 bytes after its signature phrase is signed when its
+// signature itself is all there: the line end and the 40 digits. `tail` is
+// what the file holds after the phrase, up to those 46 bytes.
+bool SignatureWithinReach(std::string_view tail) {
+  if (tail.size() >= kSignatureTail) return true;
+  std::size_t i = 0;
+  while (i < tail.size() && (tail[i] == '\r' || tail[i] == '\n')) ++i;
+  const std::string_view digits = tail.substr(i);
+  return digits.size() >= 40 && digits.substr(0, 40).find('\xFF') == std::string_view::npos;
+}
+
 FirstReport FindFirstReport(const std::string& path) {
   FirstReport r;
   const std::size_t ahead = PeriodReport::kReach;
@@ -30,10 +42,13 @@ FirstReport FindFirstReport(const std::string& path) {
         const std::string_view area = view.substr(at, ahead);
         const std::size_t phrase = area.find(kSignaturePhrase);
         if (phrase != std::string_view::npos) {
-          const std::size_t end = phrase + kSignaturePhrase.size() + kSignatureTail;
-          if (end <= area.size()) {
+          const std::size_t from = phrase + kSignaturePhrase.size();
+          const std::string_view tail = area.substr(from, kSignatureTail);
+          // Fewer than 46 bytes after the phrase only where the file ends.
+          if (SignatureWithinReach(tail) &&
+              (tail.size() == kSignatureTail || from + tail.size() == view.size() - at)) {
             r.signedReport = true;
-            r.text.assign(area.substr(0, end));
+            r.text.assign(area.substr(0, from + tail.size()));
           }
         }
         return std::size_t{0};  // the first report decides

@@ -19,7 +19,10 @@
 //     two-line block of the layout without invoices.
 // The file's first daily report decides. Its signature is within reach when
 // the phrase "SHA1 DANYCH DOBOWYCH" and the 46 bytes that follow it (the
-// signature line) end within kReach bytes of the report's title.
+// signature line) end within kReach bytes of the report's title. Bytes read
+// past the end of the file count as filler: a report that ends the file is
+// signed when its line end and 40 signature digits follow the phrase, as a
+// day served by the module ends (CR, the digits, CR CR).
 #pragma once
 
 #include <cstddef>
