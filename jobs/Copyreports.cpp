@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,7 +78,6 @@ const char* const kSignatureDiffers =
 const char* const kSignatureCaption = "Wynik weryfikacji sygnatury.";
 
 const char* const kSignatureWindow = "Signature_form";
-const char* const kClosingKeyword = "DATA I CZAS ZAMKNI";
 // The layout of the report's input: the normalised daily reports read as the
 // archive's do.
 constexpr std::uint8_t kNormalisedLayout = 1;
@@ -152,15 +150,6 @@ void NormalisePrintedAnswer(const PrinterRDORepType& job, const char* name, bool
   if (mazovia) answer.MazoviaToCp1250();
   platform::ReplaceFile(path,
                         journal::RenderJournalText(journal::JournalFormOfPrintedText(answer.View())));
-}
-
-// The closing record from its keyword on: the date and time stand 23 bytes
-// after it, the signature 40 bytes after it, whatever came before it.
-void NormaliseClosingRecord(const PrinterRDORepType& job) {
-  const std::string path = PathOf(job, WorkFilesType::kCloseCopy);
-  const std::string record = ReadWhole(path);
-  const std::size_t at = record.find(kClosingKeyword);
-  if (at != std::string::npos && at > 0) platform::ReplaceFile(path, record.substr(at));
 }
 
 // Empties the port before a request that must not see an earlier answer's
@@ -317,7 +306,6 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     DrainPort(run.Port());
     Request(run, std::string(1, kEsc) + "3;0;" + FileNumber(fields.copyFileCount) + "F",
             WorkFilesType::kCloseCopy, -kKeepAliveMs, CopyJobClass::kBlockEnd, false);
-    NormaliseClosingRecord(job);
     context.copyClosed = true;
     journal::CopyClosed = 1;
   }

@@ -36,9 +36,6 @@ struct JournalFile {
   // The compressed block as the module sends it, 0xFF end included. Empty: the
   // text is compressed on request.
   std::string block;
-  // The record a request for the copy's closing data is answered with (the
-  // closing file only). Empty: the text.
-  std::string closingData;
 };
 
 // A job command as parsed by the module: ESC, two prefix numbers, optional
@@ -65,6 +62,9 @@ struct JournalConfig {
   std::string version = "EJ3 V1.05";
   std::string lastRecord = "2026-11-30 18:45";
   std::vector<JournalFile> files;
+  // The record the module answers a request for the closing data of its
+  // closing file ('C') with. Empty: the file's text.
+  std::string closingRecord;
   // The flash figures of the listing's summary lines.
   std::uint32_t flashCapacity = 1048576;
   std::uint32_t invalidBlocks = 0;
