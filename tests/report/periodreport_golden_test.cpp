@@ -25,6 +25,14 @@ class PeriodReportGolden : public ReportFixture {
     return r;
   }
 
+  // The copy road's call: its daily reports, normalised as the archive's
+  // are, are read with the archive's layout.
+  static Call CopyRoad() {
+    Call call;
+    call.road = Road::kArchive;
+    return call;
+  }
+
   // The closing record of the copy: date and time at 23, signature at 40.
   static std::string ClosingRecord() {
     std::string record =
@@ -39,7 +47,7 @@ class PeriodReportGolden : public ReportFixture {
 
 TEST_F(PeriodReportGolden, CopyRoadFullReportOfAClosedCopy) {
   WriteWorkFile("C:\\CloseCopyFile.txt", ClosingRecord());
-  Call call;
+  Call call = CopyRoad();
   call.context.copyClosed = true;
   ExpectGolden(Render(Build(Rich()), call), "copy_full_closed");
   // The output file holds the currency line of the one section heading.
@@ -48,7 +56,7 @@ TEST_F(PeriodReportGolden, CopyRoadFullReportOfAClosedCopy) {
 }
 
 TEST_F(PeriodReportGolden, CopyRoadSalesSummary) {
-  Call call;
+  Call call = CopyRoad();
   call.full = false;
   call.context.copyClosed = true;  // a sales summary shows no copy data
   WriteWorkFile("C:\\CloseCopyFile.txt", ClosingRecord());
