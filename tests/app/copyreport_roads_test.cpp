@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,9 +64,11 @@ class CopyReportRoads : public ::testing::Test {
 
   // Both roads run at the same fixed time of the day (the report's footer
   // shows it); a run takes seconds of the clock, not a minute.
-  std::vector<std::string> CopyRoad(const fixtures::GeneratedJournal& journal, const Range& r) {
+  std::vector<std::string> CopyRoad(const fixtures::GeneratedJournal& journal, const Range& r,
+                                    const std::function<void(sim::JournalConfig&)>& line) {
     const testsupport::ScopedFixedTime time(RunTime());
     sim::JournalConfig config = fixtures::ToJournalConfig(journal);
+    if (line) line(config);
     auto module = std::make_shared<sim::JournalModel>(config);
     sim::PtyDevice device(module, 12);
     platform::ScriptedPrompt prompt;
@@ -155,6 +160,10 @@ TEST_F(CopyReportRoads, EveryReportOfTheCopyReadsAsTheArchivesOfTheSameDays) {
   struct Journal {
     const char* what;
     fixtures::JournalOptions options;
+    // Days shaped otherwise than the generator writes them.
+    std::function<void(fixtures::GeneratedJournal&)> reshape;
+    // The module's line: how its answers reach the program.
+    std::function<void(sim::JournalConfig&)> line;
   };
   std::vector<Journal> journals;
   {
@@ -164,7 +173,7 @@ TEST_F(CopyReportRoads, EveryReportOfTheCopyReadsAsTheArchivesOfTheSameDays) {
     o.ratesFirstEvery = 2;  // the VAT table before and after the number line
     o.ramResetDay = 2;
     o.currencyChangeDay = 4;
-    journals.push_back({"open copy, both table orders, a RAM reset, a currency change", o});
+    journals.push_back({"open copy, both table orders, a RAM reset, a currency change", o, {}, {}});
   }
   {
     fixtures::JournalOptions o;
@@ -173,7 +182,7 @@ TEST_F(CopyReportRoads, EveryReportOfTheCopyReadsAsTheArchivesOfTheSameDays) {
     o.closing = true;
     o.ratesFirstEvery = 0;
     o.endAfterSignature = true;  // each day's data ends with its signature line
-    journals.push_back({"closed copy, days that end after their signature", o});
+    journals.push_back({"closed copy, days that end after their signature", o, {}, {}});
   }
   {
     fixtures::JournalOptions o;
@@ -184,11 +193,51 @@ TEST_F(CopyReportRoads, EveryReportOfTheCopyReadsAsTheArchivesOfTheSameDays) {
     o.invoiceEvery = 3;
     o.currencyChangeDay = 2;
     o.thousandsSeparator = '.';
-    journals.push_back({"closed copy, the VAT table first, a currency change", o});
+    journals.push_back({"closed copy, the VAT table first, a currency change", o, {}, {}});
+  }
+  {
+    fixtures::JournalOptions o;
+    o.days = 5;
+    o.seed = 41;
+    o.closing = true;
+    o.invoiceEvery = 0;
+    // No filler lines between a report's unique number and its signature
+    // title, and a module that answers in pieces cut mid-line, ending its
+    // lines of the daily reports with CR alone.
+    const auto reshape = [](fixtures::GeneratedJournal& journal) {
+      const std::string filler = "Kasa nr 1   Kasjer: KIEROWNIK ZMIANY   .";
+      int removed = 0;
+      for (fixtures::GeneratedDay& day : journal.days) {
+        for (auto [text, end] : {std::pair{&day.journal, '\r'}, {&day.printer[0], '\n'}}) {
+          for (std::size_t at = text->find(filler + end); at != std::string::npos;
+               at = text->find(filler + end), ++removed)
+            text->erase(at, filler.size() + 1);
+        }
+      }
+      EXPECT_GE(removed, 2 * static_cast<int>(journal.days.size()));
+    };
+    const auto line = [](sim::JournalConfig& config) {
+      config.pieceBytes = 61;
+      config.pauseMs = 1;
+      std::string reports;
+      for (const sim::JournalFile& f : config.files) {
+        if (f.kind == 'D') reports += f.printed.substr(f.printed.rfind("\x1B\x0C"));
+      }
+      std::string answer = sim::JournalModel::PrintedAnswer(reports, 3);
+      for (std::size_t at = answer.find("\r\n"); at != std::string::npos;
+           at = answer.find("\r\n", at + 1))
+        answer.erase(at + 1, 1);
+      config.jobAnswer = [answer](const sim::JobCommand& c) -> std::optional<std::string> {
+        if (c.letter != 'T') return std::nullopt;
+        return answer + "\x1A";
+      };
+    };
+    journals.push_back({"pieces cut mid-line, CR-only line ends, no filler lines", o, reshape, line});
   }
   for (const Journal& j : journals) {
     SCOPED_TRACE(j.what);
-    const fixtures::GeneratedJournal journal = fixtures::GenerateJournal(j.options);
+    fixtures::GeneratedJournal journal = fixtures::GenerateJournal(j.options);
+    if (j.reshape) j.reshape(journal);
     const int last = static_cast<int>(journal.days.size()) - 1;
     std::vector<std::pair<const char*, Range>> ranges = {
         {"period by dates, full", {false, false, true, 1, last - 1}},
@@ -203,7 +252,7 @@ TEST_F(CopyReportRoads, EveryReportOfTheCopyReadsAsTheArchivesOfTheSameDays) {
     for (const auto& [what, range] : ranges) {
       SCOPED_TRACE(what);
       const std::vector<std::string> archive = ArchiveRoad(journal, range);
-      const std::vector<std::string> copy = CopyRoad(journal, range);
+      const std::vector<std::string> copy = CopyRoad(journal, range, j.line);
       ASSERT_GT(archive.size(), 20u);
       EXPECT_EQ(FirstDifference(copy, archive), "");
       // The copy's job then shows the report built from the printed daily
