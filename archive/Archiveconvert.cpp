@@ -16,6 +16,7 @@
 #include "device/Polish.h"
 #include "jobs/Workfiles.h"
 #include "journal/Convertcodepagesk.h"
+#include "journal/Documentlines.h"
 #include "journal/Periodreportclass.h"
 #include "platform/WorkDir.h"
 
@@ -35,37 +36,6 @@ void Blanks(std::string& out, int n) {
 }
 
 }  // namespace
-
-void PlaceColumnFields(std::string_view collected, char separator, std::string& out) {
-  std::string_view fields[3];
-  std::string_view rest(collected);
-  for (int f = 0; f < 3; ++f) {
-    const std::size_t cut = rest.find(separator);
-    fields[f] = rest.substr(0, cut);
-    if (cut == std::string_view::npos) break;
-    rest.remove_prefix(cut + 1);
-  }
-  const int a = static_cast<int>(fields[0].size());
-  const int b = static_cast<int>(fields[1].size());
-  const int c = static_cast<int>(fields[2].size());
-  if (c > 0) {
-    out.append(fields[0]);
-    out += ' ';
-    out.append(fields[1]);
-    Blanks(out, kWidth - a - b - c - 1);
-    out.append(fields[2]);
-  } else if (b < 1) {
-    Blanks(out, (kWidth - a) / 2);
-    out.append(fields[0]);
-  } else if (a != 0) {
-    out.append(fields[0]);
-    Blanks(out, kWidth - a - b);
-    out.append(fields[1]);
-  } else {
-    Blanks(out, (kWidth - b) / 2);
-    out.append(fields[1]);
-  }
-}
 
 namespace {
 

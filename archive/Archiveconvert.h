@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/Documentlines.h"
+
 class WorkFilesType;
 
-// A printed line of fields (separated by the byte separator) placed in 40
-// columns and appended to out: with a third field, the first, a blank and the
-// second at the left and the third at the right; with two, one at each edge;
-// a single field is centred. Fields after the third are dropped.
-void PlaceColumnFields(std::string_view collected, char separator, std::string& out);
+// The placing of column fields is the rendering's (journal/Documentlines.h).
+using journal::PlaceColumnFields;
 
 // Lays device print text out as 40-column lines, each ended by CR LF.
 std::string LayoutArchiveText(std::string_view printText);

@@ -15,44 +15,17 @@
 #include "device/Dlz_decomp.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
+#include "journal/Documentlines.h"
 
 namespace {
 
-constexpr int kWidth = 40;
 // The letters Ą Ć Ę Ł Ń Ó Ś Ź Ż of the device codes 0x0E..0x16, and
 // ą ć ę ł ń ó ś ź ż of 0x17..0x1F, in Windows-1250.
 constexpr unsigned char kDeviceLetters[18] = {165, 198, 202, 163, 209, 211, 140, 143, 175,
                                               185, 230, 234, 179, 241, 243, 156, 159, 191};
-// The bytes a document line copies as text (every byte from 0x0E but the
-// title mark), and what each becomes in Windows-1250.
-struct TextByteTable {
-  bool plain[256] = {};
-  unsigned char out[256] = {};
-};
-constexpr TextByteTable kTextBytes = [] {
-  TextByteTable t;
-  for (int c = 0; c < 256; ++c) {
-    t.plain[c] = c >= 0x0E && c != 0x81;
-    t.out[c] = static_cast<unsigned char>(c);
-  }
-  for (int c = 0x0E; c <= 0x1F; ++c) t.out[c] = kDeviceLetters[c - 0x0E];
-  return t;
-}();
-// The loaded text's bytes: NUL (mode mark 0) becomes the title mark 0x81,
-// a form feed the NUL that ends a document.
-constexpr std::array<unsigned char, 256> kDocumentBytes = [] {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
-  t[0x00] = 0x81;
-  t[0x0C] = 0x00;
-  return t;
-}();
-constexpr std::string_view kDashRow = "----------------------------------------";
-constexpr char kBlankChunk[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                  ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+using journal::kDocumentBytes;
+using journal::RunBlanks;
 
-// Inside a column-mode run: the field delimiter (no text byte is below 0x20).
-constexpr char kFieldDelimiter = '\x01';
 constexpr const char* kSkippedFile = "Pomini\xEAto nieczytelny plik archiwum: ";
 
 // The first byte of [p, end) that is a, b or c, or end.
@@ -90,9 +63,6 @@ const char* FindAny(const char* p, const char* end, char a, char b, char c) {
 bool IsControl(unsigned char c) { return c <= 0x0D; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// The blanks a blank run of count byte n stands for (none below 0x21).
-int RunBlanks(unsigned char n) { return n > 0x20 ? n - 0x20 : 0; }
 
 // Steps over the lead of a line: blanks, blank runs, codes 0x01..0x0C and
 // bytes 0x80..0xFF; stops at NUL, CR or any other byte.
@@ -208,90 +178,6 @@ void BufferStreamClass::FindDocumentEnd() {
   documentEnd = nul == nullptr ? length : static_cast<int>(nul - text.Data()) + 1;
 }
 
-void BufferStreamClass::RenderBuffer::Append(std::string_view s) {
-  if (!s.empty()) std::memcpy(Extend(s.size()), s.data(), s.size());
-}
-
-int BufferStreamClass::RenderBuffer::AppendText(const char* data, int from, int length) {
-  // Whole pieces while they are in the text: each piece is stored whole
-  // (the spare bytes take what lies past the span) and then mended. A byte
-  // below 0x0E or equal to 0x81 ends the span; a byte below 0x20 is a
-  // device letter. In the eight-byte words such a byte sets the top bit of
-  // its lane; the lowest lane so marked is exact (borrows only run upwards
-  // from it), a lane above it may be marked falsely, which the letter table
-  // takes (it keeps every byte from 0x20).
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
-  const std::size_t start = size_;
-  int j = from;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time first, each lane marked exactly.
-  const __m128i lastControl = _mm_set1_epi8(0x0D);
-  const __m128i lastLetter = _mm_set1_epi8(0x1F);
-  const __m128i titleMark = _mm_set1_epi8(static_cast<char>(0x81));
-  while (j + 16 <= length) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + j));
-    char* to = Extend(16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
-    const auto ends = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, titleMark))));
-    auto letters =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastLetter), v)));
-    const int n = ends == 0 ? 16 : std::countr_zero(ends);
-    letters &= (1u << n) - 1;
-    while (letters != 0) {
-      const int lane = std::countr_zero(letters);
-      to[lane] = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j + lane])]);
-      letters &= letters - 1;
-    }
-    j += n;
-    if (n < 16) {
-      size_ = start + static_cast<std::size_t>(j - from);
-      return j;
-    }
-  }
-  size_ = start + static_cast<std::size_t>(j - from);
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    while (j + 8 <= length) {
-      std::uint64_t w;
-      std::memcpy(&w, data + j, sizeof w);
-      char* to = Extend(8);
-      std::memcpy(to, &w, sizeof w);
-      const std::uint64_t title = w ^ (0x81 * kOnes);
-      const std::uint64_t ends =
-          ((w - 0x0E * kOnes) & ~w & kTops) | ((title - kOnes) & ~title & kTops);
-      std::uint64_t letters = (w - 0x20 * kOnes) & ~w & kTops;
-      const int n = ends == 0 ? 8 : std::countr_zero(ends) / 8;
-      if (n < 8) letters &= (std::uint64_t{1} << (8 * n)) - 1;
-      while (letters != 0) {
-        const int lane = std::countr_zero(letters) / 8;
-        to[lane] = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j + lane])]);
-        letters &= letters - 1;
-      }
-      j += n;
-      if (n < 8) {
-        size_ = start + static_cast<std::size_t>(j - from);
-        return j;
-      }
-    }
-  }
-  size_ = start + static_cast<std::size_t>(j - from);
-  while (j < length && kTextBytes.plain[static_cast<unsigned char>(data[j])]) {
-    *Extend(1) = static_cast<char>(kTextBytes.out[static_cast<unsigned char>(data[j])]);
-    ++j;
-  }
-  return j;
-}
-
-void BufferStreamClass::RenderBuffer::AppendBlanks(std::size_t n) {
-  // Whole chunks; the last may run into the spare bytes past the end.
-  char* at = Extend(n);
-  for (std::size_t k = 0; k < n; k += sizeof kBlankChunk)
-    std::memcpy(at + k, kBlankChunk, sizeof kBlankChunk);
-}
-
 int BufferStreamClass::SendDocument() {
   int total = 0;
   // The job's character count is kept in chars_ while a document is sent
@@ -303,10 +189,7 @@ int BufferStreamClass::SendDocument() {
   const bool show =
       job_ != nullptr && job_->showCollectedLines && job_->owner != nullptr && rowSink != nullptr;
   std::int32_t widest = job_ != nullptr ? job_->widestLine : 0;
-  std::size_t from = 0;
-  for (const std::size_t end : lineEnds_) {
-    const std::string_view line = lines_.View(from, end);
-    from = end;
+  lines_.ForEach([&](std::string_view line) {
     const int length = static_cast<int>(line.size());
     total += length;
     if (job_ == nullptr || chars_ < limit) {
@@ -320,104 +203,14 @@ int BufferStreamClass::SendDocument() {
       outputFile->append(line);
       outputFile->append("\r\n");
     }
-  }
+  });
   if (job_ != nullptr) job_->widestLine = widest;
   FinishDocument();
   return total;
 }
 
 int BufferStreamClass::RenderDocument() {
-  bool columns = false;
-  bool centre = true;
-  bool title = false;
-  RenderBuffer& out = lines_;
-  out.Clear();
-  lineEnds_.clear();
-  // The line under construction is the text of out from lineStart on.
-  std::size_t lineStart = 0;
-  const int length = text.Length();
-  const char* data = text.Data();
-  for (int i = std::clamp(documentStart, 0, length); i < length && data[i] != 0; ++i) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    switch (c) {
-      case 0x81:
-        title = true;
-        break;
-      case 0x01:
-      case 0x03:
-      case 0x06:
-        centre = false;
-        break;
-      case 0x02:
-        centre = true;
-        break;
-      case 0x04:
-      case 0x05:
-      case 0x0C:
-        break;
-      case 0x07: {
-        // A line of its own, before the text collected so far.
-        centre = false;
-        const std::size_t held = out.Size() - lineStart;
-        char* at = out.Extend(kDashRow.size()) - held;
-        if (held != 0) std::memmove(at + kDashRow.size(), at, held);
-        std::memcpy(at, kDashRow.data(), kDashRow.size());
-        lineStart += kDashRow.size();
-        lineEnds_.push_back(lineStart);
-        break;
-      }
-      case 0x08: {
-        // The count byte is part of the document only when the document goes on.
-        const auto n = static_cast<unsigned char>(data[i + 1]);
-        if (n == 0) break;
-        ++i;
-        if (columns) {
-          *out.Extend(1) = kFieldDelimiter;
-        } else {
-          out.AppendBlanks(static_cast<std::size_t>(RunBlanks(n)));
-        }
-        break;
-      }
-      case 0x09:
-      case 0x0A:
-      case 0x0B:
-        columns = true;
-        break;
-      case 0x0D: {
-        const std::size_t held = out.Size() - lineStart;
-        if (columns) {
-          columns_.clear();
-          PlaceColumnFields(out.View(lineStart, out.Size()), kFieldDelimiter, columns_);
-          out.Truncate(lineStart);
-          out.Append(columns_);
-          columns = false;
-        } else if ((centre || title) && held != 0 && out.Data()[lineStart] == ' ') {
-          // The text without its leading blanks, centred.
-          char* line = out.Data() + lineStart;
-          std::size_t lead = 1;
-          while (lead < held && line[lead] == ' ') ++lead;
-          const std::size_t size = held - lead;
-          const std::size_t blanks = size < kWidth ? (kWidth - size) / 2 : 0;
-          if (blanks > lead) line = out.Extend(blanks - lead) - held;
-          if (blanks != lead) std::memmove(line + blanks, line + lead, size);
-          std::memset(line, ' ', blanks);
-          out.Truncate(lineStart + blanks + size);
-        }
-        title = false;
-        lineStart = out.Size();
-        lineEnds_.push_back(lineStart);
-        break;
-      }
-      default: {
-        // Text up to the next byte with a meaning of its own, device letters
-        // included (as their Windows-1250 letters).
-        i = out.AppendText(data, i, length) - 1;
-        break;
-      }
-    }
-  }
-  // Text after the last line end is no line.
-  out.Truncate(lineStart);
+  lines_.Render(text.Data(), documentStart, text.Length());
   return SendDocument();
 }
 

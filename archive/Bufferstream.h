@@ -22,6 +22,7 @@
 #include "device/Dynamicptrarray.h"
 #include "device/Filedirtype.h"
 #include "device/Ibuffer.h"
+#include "journal/Documentlines.h"
 
 class CharBufClass;
 class SaveRowClass;
@@ -121,39 +122,6 @@ class BufferStreamClass {
   // after the visit.
   template <class Visit>
   void Walk(int first, int last, bool abortable, Visit visit);
-  // The rendered lines of a document, one after another: grows in place and
-  // keeps a few spare bytes past its end, so short fills are whole
-  // fixed-size stores.
-  class RenderBuffer {
-   public:
-    static constexpr std::size_t kSpare = 32;
-    std::size_t Size() const { return size_; }
-    char* Data() { return bytes_.data(); }
-    // Never a null pointer, even before the first byte.
-    std::string_view View(std::size_t from, std::size_t to) const {
-      return {bytes_.empty() ? "" : bytes_.data() + from, to - from};
-    }
-    void Clear() { size_ = 0; }
-    void Truncate(std::size_t n) { size_ = std::min(size_, n); }
-    // n bytes at the end for the caller to write; kSpare more may be
-    // written past them.
-    char* Extend(std::size_t n) {
-      if (size_ + n + kSpare > bytes_.size())
-        bytes_.resize(std::max(bytes_.size() * 2, size_ + n + kSpare));
-      char* at = bytes_.data() + size_;
-      size_ += n;
-      return at;
-    }
-    void Append(std::string_view s);
-    void AppendBlanks(std::size_t n);
-    // The text bytes of data from `from` on (below length), device letters
-    // as their Windows-1250 letters; the index of the first byte after them.
-    int AppendText(const char* data, int from, int length);
-
-   private:
-    std::vector<char> bytes_;
-    std::size_t size_ = 0;
-  };
   // Sends the lines of the last RenderDocument to the sinks; the sum of
   // their lengths.
   int SendDocument();
@@ -167,11 +135,9 @@ class BufferStreamClass {
   const DynamicPtrArrayClass<FileDirType>* records_;
   bool stopped_ = false;
   std::int64_t chars_ = 0;
-  std::string columns_;
   // The lines of the last document rendered (sent again for every further
-  // match in it): their bytes one after another, and where each ends.
-  RenderBuffer lines_;
-  std::vector<std::size_t> lineEnds_;
+  // match in it).
+  journal::DocumentLines lines_;
 };
 
 // Windows-1250 text in capitals (letters of the Latin-2 range included), as

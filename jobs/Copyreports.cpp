@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "jobs/Fiscalbiblio.h"
 #include "jobs/Reportbynumbers.h"
 #include "journal/Convertcodepagesk.h"
+#include "journal/Documentlines.h"
 #include "journal/Papercount.h"
 #include "journal/Journaltext.h"
 #include "journal/Periodreportclass.h"
@@ -78,6 +78,9 @@ const char* const kSignatureDiffers =
 const char* const kSignatureCaption = "Wynik weryfikacji sygnatury.";
 
 const char* const kSignatureWindow = "Signature_form";
+// The layout of the report's input: the normalised daily reports read as the
+// archive's do.
+constexpr std::uint8_t kNormalisedLayout = 1;
 
 std::string PathOf(const PrinterRDORepType& job, const char* name) {
   return job.workFiles.Path(name).string();
@@ -128,13 +131,25 @@ std::string FileNumber(int n) {
 }
 
 std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const platform::LocalTime now = platform::Clock::Now();
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year % 10000, now.month % 100,
+                now.day % 100);
   return text;
+}
+
+// The module answers in print: its answer is read back into the journal form
+// and laid out as the archive lays out the same journal, lines of 40
+// columns ended by CR LF, so that the report finds every line where it looks
+// for it whichever road the daily reports came by. `mazovia`: the answer's
+// letters are in the module's own code page.
+void NormalisePrintedAnswer(const PrinterRDORepType& job, const char* name, bool mazovia) {
+  const std::string path = PathOf(job, name);
+  iBuffer answer;
+  answer.Append(std::string_view(ReadWhole(path)));
+  if (mazovia) answer.MazoviaToCp1250();
+  platform::ReplaceFile(path,
+                        journal::RenderJournalText(journal::JournalFormOfPrintedText(answer.View())));
 }
 
 // Empties the port before a request that must not see an earlier answer's
@@ -205,6 +220,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
     platform::CloseWaitWindow();
     return;
   }
+  NormalisePrintedAnswer(job, WorkFilesType::kCopyDecode, false);
 
   SetOwnerText(job, "Bajty", "");
   SetOwnerText(job, "IloscStron", "");
@@ -263,6 +279,7 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   Request(run,
           std::string(1, kEsc) + "0;0;2;0;" + std::to_string(from) + ";" + std::to_string(to) + "O",
           WorkFilesType::kCashChange, -kKeepAliveMs, ctrl::kSub, false);
+  NormalisePrintedAnswer(job, WorkFilesType::kCashChange, true);
 
   // The last file of the copy in the journal form, for the taxpayer's
   // header. It ends at the block end: 0x1A is a letter in this form.
@@ -308,8 +325,8 @@ void PeriodReportFromCopy(CopyJobClass& run) {
   tools.BuildPeriodReport(decode, PathOf(job, WorkFilesType::kPeriodReport), reports,
                           firstNumberText, lastNumberText, firstDate, lastDate, Today(),
                           firstNumber, lastNumber, journal::PeriodHeaderText,
-                          journal::PeriodNipLine, static_cast<unsigned>(ramResets), 0, kind, 0,
-                          fullReport, context, lines);
+                          journal::PeriodNipLine, static_cast<unsigned>(ramResets),
+                          kNormalisedLayout, kind, 0, fullReport, context, lines);
 
   ReportByNumbers = 0;
   journal::CopyClosed = 0;

@@ -201,10 +201,10 @@ class ConvertCodePage_SK : public ::ConvertCodePage_SK {
   // for a whole text (no cut): the conversion alone.
   static std::string ToPrinterForm(const std::string& journalForm, int alternate);
 
-  // Journal form to Windows-1250 text by the header readers' table: 0x07 a
-  // line of 40 '-' and CR LF, 0x08 n blanks (twice on a double-width line),
-  // 0x0A opens a double-width line, 0x0D CR LF, other control bytes and 0xFF
-  // nothing, device letters to Windows-1250.
+  // Journal form to the Windows-1250 lines it prints as, each ended by CR LF
+  // and laid out as every road lays out journal text (Documentlines.h): a
+  // double-width header line is centred on the 40 columns. Filler bytes 0xFF
+  // are left out.
   static std::string ToHeaderText(const std::string& journalForm);
 
   // ---- Paper counter (Kmcount.cpp) ----

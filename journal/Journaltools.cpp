@@ -8,6 +8,7 @@
 
 #include "device/Polish.h"
 #include "journal/Convertcodepagesk.h"
+#include "journal/Documentlines.h"
 #include "journal/Journaltext.h"
 
 namespace journal {
@@ -89,11 +90,6 @@ int CountTitles(const std::string& path, bool numbers) {
     return kDailyReportTitle.size();
   });
   return count;
-}
-
-// Device letters to Windows-1250.
-char Cp1250Letter(unsigned char b) {
-  return static_cast<char>(polish::kLetterTable[b - 0x0E][polish::kCp1250]);
 }
 
 void StoreHeader(std::string_view header) {
@@ -260,31 +256,12 @@ const char* ConvertCodePage_SK::ExtractSellerHeader(const std::string& path, int
 }
 
 std::string ConvertCodePage_SK::ToHeaderText(const std::string& journalForm) {
-  std::string out;
-  bool wide = false;
-  const std::size_t n = journalForm.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(journalForm[i]);
-    if (b == 0x07) {
-      out.append(40, '-');
-      out += "\r\n";
-    } else if (b == 0x08) {
-      if (i + 1 < n) {
-        const auto count = static_cast<unsigned char>(journalForm[++i]);
-        if (count > 32) out.append((count - 32u) * (wide ? 2u : 1u), ' ');
-      }
-    } else if (b == 0x0A) {
-      wide = true;
-    } else if (b == 0x0D) {
-      out += "\r\n";
-      wide = false;
-    } else if (b >= 0x0E && b <= 0x1F) {
-      out += Cp1250Letter(b);
-    } else if (b >= 0x20 && b != 0xFF) {
-      out += static_cast<char>(b);
-    }
+  std::string text;
+  text.reserve(journalForm.size());
+  for (char c : journalForm) {
+    if (static_cast<unsigned char>(c) != 0xFF) text += c;
   }
-  return out;
+  return RenderJournalText(text);
 }
 
 }  // namespace journal

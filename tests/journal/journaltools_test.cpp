@@ -24,12 +24,6 @@ std::string PrinterLineEnds(const std::string& text) {
 
 class JournalToolsTest : public journaltest::FileTest {
  protected:
-  // The header as the generator displays it: the lines above the wide NIP
-  // line.
-  static std::string DisplayedHeader(const fixtures::GeneratedDay& day) {
-    return day.display.substr(0, day.display.find(" NIP 525"));
-  }
-
   journal::ConvertCodePage_SK tools_;
 };
 
@@ -185,12 +179,17 @@ TEST_F(JournalToolsTest, LastHeaderOfGeneratedAndHandWrittenJournals) {
   o.days = 2;
   const auto j = fixtures::GenerateJournal(o);
   const std::string nip = std::string(11, ' ') + "NIP 525-000-00-00\r" + '\0' + '\n';
+  // The header as the archive shows the same journal: the double-width shop
+  // name centred on the 40 columns, as every other header line.
+  const std::string header =
+      "            SKLEP SPO\xAFYWCZY\r\n"
+      "        \"POD LIP\xA5\" Anna Kowalska\r\n"
+      "              ul. D\xB3uga 5\r\n"
+      "            00-950 Warszawa\r\n";
   for (const auto& day : j.days) {
-    EXPECT_STREQ(tools_.ExtractLastHeader(Write("d.txt", day.journal)),
-                 DisplayedHeader(day).c_str());
+    EXPECT_STREQ(tools_.ExtractLastHeader(Write("d.txt", day.journal)), header.c_str());
     EXPECT_EQ(std::string(journal::PeriodNipLine, 31), nip);
-    EXPECT_STREQ(tools_.ExtractSellerHeader(Write("d.txt", day.journal), 1),
-                 DisplayedHeader(day).c_str());
+    EXPECT_STREQ(tools_.ExtractSellerHeader(Write("d.txt", day.journal), 1), header.c_str());
     EXPECT_EQ(std::string(journal::PeriodNipLine), std::string(11, ' ') + "NIP 525-000-00-00\r");
   }
   // The last report's head wins over earlier ones and over receipts; a
@@ -208,8 +207,9 @@ TEST_F(JournalToolsTest, LastHeaderOfGeneratedAndHandWrittenJournals) {
        doc("FIRMA PIERWSZA \x11\x0D", "RAPORT X") + doc("B\xFF\x0D", "RAPORT Y") +
            doc("PARAGONOWA\x0D", "PARAGON FISKALNY"),
        "B\r\n"},
-      {"receipts only", doc("\x08\x24SKLEP\x0D\x07", "PARAGON FISKALNY"),
-       "    SKLEP\r\n" + std::string(40, '-') + "\r\n"},
+      {"receipts only, a header line that begins with blanks is centred",
+       doc("\x08\x24SKLEP\x0D\x07", "PARAGON FISKALNY"),
+       std::string(17, ' ') + "SKLEP\r\n" + std::string(40, '-') + "\r\n"},
       {"neither", doc("SKLEP\x0D", "FAKTURA"), ""},
   };
   for (const auto& c : cases) {

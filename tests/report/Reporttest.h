@@ -122,14 +122,17 @@ inline std::string ToUtf8(const std::vector<std::string>& lines) {
 }
 
 // Compares the list with the hand-checked file tests/data/report/<name>.txt
-// (UTF-8). With ODCZYT_WRITE_GOLDEN set the file is written instead, to be
-// checked by hand before it is committed.
-inline void ExpectGolden(const std::vector<std::string>& lines, const std::string& name) {
-  const std::string path = std::string(ODCZYT_TEST_DATA) + "/report/" + name + ".txt";
+// (UTF-8). With ODCZYT_WRITE_GOLDEN set the file is written instead and the
+// test fails: a written file proves nothing until it has been checked by
+// hand.
+inline void ExpectGoldenIn(const std::string& folder, const std::vector<std::string>& lines,
+                           const std::string& name) {
+  const std::string path = folder + "/" + name + ".txt";
   const std::string actual = ToUtf8(lines);
   if (std::getenv("ODCZYT_WRITE_GOLDEN")) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << actual;
+    FAIL() << "golden written, check it by hand: " << path;
   }
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;
@@ -143,6 +146,10 @@ inline void ExpectGolden(const std::vector<std::string>& lines, const std::strin
     if (!moreA && !moreE) break;
     ASSERT_EQ(moreA ? la : "<end>", moreE ? le : "<end>") << name << " line " << n;
   }
+}
+
+inline void ExpectGolden(const std::vector<std::string>& lines, const std::string& name) {
+  ExpectGoldenIn(std::string(ODCZYT_TEST_DATA) + "/report", lines, name);
 }
 
 }  // namespace report_test

@@ -2,6 +2,8 @@
 
 #include "tests/report/Reporttest.h"
 
+#include <gtest/gtest-spi.h>
+
 namespace report_test {
 namespace {
 
@@ -23,6 +25,14 @@ class PeriodReportGolden : public ReportFixture {
     return r;
   }
 
+  // The copy road's call: its daily reports, normalised as the archive's
+  // are, are read with the archive's layout.
+  static Call CopyRoad() {
+    Call call;
+    call.road = Road::kArchive;
+    return call;
+  }
+
   // The closing record of the copy: date and time at 23, signature at 40.
   static std::string ClosingRecord() {
     std::string record =
@@ -37,7 +47,7 @@ class PeriodReportGolden : public ReportFixture {
 
 TEST_F(PeriodReportGolden, CopyRoadFullReportOfAClosedCopy) {
   WriteWorkFile("C:\\CloseCopyFile.txt", ClosingRecord());
-  Call call;
+  Call call = CopyRoad();
   call.context.copyClosed = true;
   ExpectGolden(Render(Build(Rich()), call), "copy_full_closed");
   // The output file holds the currency line of the one section heading.
@@ -46,7 +56,7 @@ TEST_F(PeriodReportGolden, CopyRoadFullReportOfAClosedCopy) {
 }
 
 TEST_F(PeriodReportGolden, CopyRoadSalesSummary) {
-  Call call;
+  Call call = CopyRoad();
   call.full = false;
   call.context.copyClosed = true;  // a sales summary shows no copy data
   WriteWorkFile("C:\\CloseCopyFile.txt", ClosingRecord());
@@ -89,6 +99,26 @@ TEST_F(PeriodReportGolden, PrinterRoadWithInvoicesAndTheClosingDataItWasGiven) {
   second.invoices = 0;
   second.receipts = 0;
   ExpectGolden(Render(Build(r) + Build(second), call), "printer_invoices_closed");
+}
+
+// Writing a golden file never passes: the file is written, and the test
+// fails until the file has been checked by hand and the variable is unset.
+std::string goldenFolder;
+const std::vector<std::string> kWrittenLines = {"RAPORT", "PTU A"};
+
+TEST(GoldenFile, WritingOneFailsAndComparingItAfterwardsPasses) {
+  testsupport::TempWorkDir dir;
+  goldenFolder = dir.Path().string();
+  ::setenv("ODCZYT_WRITE_GOLDEN", "1", 1);
+  EXPECT_FATAL_FAILURE(ExpectGoldenIn(goldenFolder, kWrittenLines, "written"),
+                       "golden written, check it by hand");
+  ::unsetenv("ODCZYT_WRITE_GOLDEN");
+  std::ifstream in(goldenFolder + "/written.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "RAPORT\nPTU A\n");
+  ExpectGoldenIn(goldenFolder, kWrittenLines, "written");
+  EXPECT_FATAL_FAILURE(ExpectGoldenIn(goldenFolder, {"RAPORT", "PTU B"}, "written"), "line 2");
 }
 
 }  // namespace

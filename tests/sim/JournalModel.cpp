@@ -350,6 +350,9 @@ std::string JournalModel::JobReply(const JobCommand& command) const {
         return ClosingDataReply(n, command.prefixB);
       if (command.prefixA == 2 || command.prefixA == 3) {
         const JournalFile* f = FindFile(n);
+        if (f != nullptr && command.prefixA == 3 && f->kind == 'C' &&
+            !config_.closingRecord.empty())
+          return config_.closingRecord + kEnd;
         return (f != nullptr ? f->text : std::string()) + kEnd;
       }
       return BlockReply(n);

@@ -62,6 +62,9 @@ struct JournalConfig {
   std::string version = "EJ3 V1.05";
   std::string lastRecord = "2026-11-30 18:45";
   std::vector<JournalFile> files;
+  // The record the module answers a request for the closing data of its
+  // closing file ('C') with. Empty: the file's text.
+  std::string closingRecord;
   // The flash figures of the listing's summary lines.
   std::uint32_t flashCapacity = 1048576;
   std::uint32_t invalidBlocks = 0;
