@@ -462,22 +462,31 @@ TEST(Process, APortWithoutPermissionSaysSo) {
   sim::TempWorkDir home;
   sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
   std::function<void()> asOtherUser;
+  std::string program = ODCZYT_PROGRAM;
   if (::geteuid() == 0) {
     // The superuser opens anything: the program runs as nobody, who may
-    // read the work directory but not open the line.
+    // read the work directory but not open the line. The build may lie
+    // where nobody cannot go (a private home or temporary folder), so
+    // nobody runs a copy from the work directory.
     std::filesystem::permissions(
         home.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                          std::filesystem::perms::others_exec);
     ASSERT_EQ(::chmod((home.Path() / "ports").c_str(), 0755), 0);
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0600), 0);
-    asOtherUser = [] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+    const std::filesystem::path copy = home.Path() / "odczyt";
+    std::filesystem::copy_file(ODCZYT_PROGRAM, copy);
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    program = copy.string();
+    const std::string cwd = home.Path().string();
+    asOtherUser = [cwd] {
+      if (::chdir(cwd.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
     };
   } else {
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0), 0);
   }
-  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser);
+  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser,
+            program);
   EXPECT_EQ(p.WaitExit(10000), 2) << p.Report();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Report();
