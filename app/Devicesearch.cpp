@@ -219,6 +219,9 @@ void TTakroForm::ComboComChange() {
       job.charCount = 0;
       if (!job.viaPrinter && viaPrinter) job.viaPrinter = true;
     });
+    if (started && UnattendedMode)
+      app::NoteLine(QStringLiteral("archiwizacja: odczyt z portu ") + Qs(chosenPortName_) +
+                    QStringLiteral(" do katalogu ") + QString::fromLocal8Bit(directory.c_str()));
     if (started && CD->isChecked()) cdStagingPending_ = true;
     return;
   }
@@ -376,7 +379,8 @@ int TTakroForm::SearchDevice() {
     std::string line = std::string("wynik wyszukiwania: ") + what + ", port " + job_->portName +
                        (job_->viaPrinter || KEviaDr->isChecked() ? " (przez drukark\xEA)" : "");
     if (!found.portFailure.empty()) line += " (" + found.portFailure + ")";
-    app::NoteLine(line);
+    if (line != lastSearchNote_) app::NoteLine(line);
+    lastSearchNote_ = line;
   }
   return kind;
 }

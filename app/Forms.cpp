@@ -35,13 +35,6 @@ QWidget* PR_number = nullptr;
 
 bool Showing(const QWidget* w) { return w != nullptr && w->isVisible(); }
 
-StandInForm::StandInForm(const char* name, const char* caption, QWidget* parent)
-    : QWidget(parent, Qt::Window) {
-  setObjectName(name);
-  setWindowTitle(app::Qs(caption));
-  resize(480, 320);
-}
-
 namespace {
 
 // The archive file selected in the archive window now, by its name in the

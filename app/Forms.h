@@ -1,7 +1,5 @@
 // The program's windows: each one a single window reached through its global
 // variable, created at start in a fixed order, the main window first.
-// Windows that have no controls of their own yet are plain stand-ins that
-// show their captions.
 #pragma once
 
 #include <QWidget>
@@ -27,12 +25,6 @@ extern QWidget* PR_number;
 
 // A window that exists and is showing.
 bool Showing(const QWidget* w);
-
-// An empty window with its name and caption (Windows-1250).
-class StandInForm : public QWidget {
- public:
-  StandInForm(const char* name, const char* caption, QWidget* parent = nullptr);
-};
 
 // Creates the eleven windows in their order, each hidden, each known to the
 // code below the windows by its global variable's name.

@@ -48,6 +48,25 @@ const char* const kWorkDirUnwritable =
 // How long an interrupted run waits for its job to stop by itself.
 constexpr int kSignalGraceMs = 60000;
 
+// An unattended run's stderr holds the program's own lines only: the
+// toolkit's notices (a platform without window stacking, a runtime folder
+// it had to pick) mean nothing to whoever reads a cron mail.
+std::atomic<bool> g_toolkitQuiet{false};
+QtMessageHandler g_toolkitHandler = nullptr;
+
+void ProgramMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const bool own = context.category != nullptr && std::strncmp(context.category, "odczyt", 6) == 0;
+  if (g_toolkitQuiet && !own && type != QtFatalMsg) return;
+  if (g_toolkitHandler != nullptr) {
+    g_toolkitHandler(type, context, text);
+  } else {
+    const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit() + "\n";
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+  }
+}
+
+bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+
 // The last resort: an error nobody else handled.
 void ShowLastResort(const char* what) {
   g_lastResortShown = true;
@@ -164,22 +183,6 @@ void Pump() {
   if (app::OnGuiThread()) QCoreApplication::processEvents();
 }
 
-const char* LayoutName(int mode) {
-  switch (mode) {
-    case kLayoutPrinter:
-      return "drukarka fiskalna";
-    case kLayoutCopy:
-      return "Kopia Elektroniczna";
-    case kLayoutArchive:
-      return "archiwum";
-    case kLayoutCashRegister:
-      return "kasa rejestruj\xB9"
-             "ca";
-    default:
-      return "brak";
-  }
-}
-
 int ExitStatus(int loopStatus) {
   if (g_signal != 0) return 128 + g_signal;
   if (g_lastResortShown) return 70;
@@ -190,6 +193,24 @@ int ExitStatus(int loopStatus) {
 }  // namespace
 
 std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;
+
+const char* const kDisplayNeeded =
+    "brak ekranu (nie ustawiono DISPLAY ani WAYLAND_DISPLAY): okna programu potrzebuj\xB9 "
+    "ekranu; bez niego dzia\xB3" "a tylko archiwizacja z parametrami, np. odczyt COM5 "
+    "/srv/archiwum 30";
+
+DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& env,
+                            const std::vector<std::string>& params) {
+  if (Set(env("QT_QPA_PLATFORM")) || Set(env("DISPLAY")) || Set(env("WAYLAND_DISPLAY")))
+    return DisplayChoice::AsItStands;
+  // The toolkit's own option names the platform too.
+  for (const std::string& p : params)
+    if (p == "-platform" || p == "--platform") return DisplayChoice::AsItStands;
+  // Parameters are read up to the first empty one: with none, the start is
+  // an interactive one.
+  const bool parameters = !params.empty() && !params.front().empty();
+  return parameters ? DisplayChoice::Offscreen : DisplayChoice::Missing;
+}
 
 void ReportUnattendedResult(bool succeeded) { g_unattendedSucceeded = succeeded; }
 bool UnattendedWorkSucceeded() { return g_unattendedSucceeded; }
@@ -203,7 +224,26 @@ bool AllFormsCreated() {
 }
 
 int RunProgram(int argc, char** argv) {
+  // Before the toolkit starts: a run from cron has no display.
+  std::vector<std::string> given;
+  for (int i = 1; i < argc; ++i) given.emplace_back(argv[i] ? argv[i] : "");
+  const DisplayChoice display =
+      ChooseDisplay([](const char* name) { return std::getenv(name); }, given);
+  if (display == DisplayChoice::Missing) {
+    app::NoteLine(kDisplayNeeded);
+    return 2;
+  }
+  const bool offscreen = display == DisplayChoice::Offscreen;
+  if (offscreen) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Parameters start an unattended run: quiet from the toolkit's start on.
+  g_toolkitQuiet = !given.empty() && !given.front().empty();
+  g_toolkitHandler = qInstallMessageHandler(&ProgramMessages);
+  struct HandlerBack {
+    ~HandlerBack() { qInstallMessageHandler(g_toolkitHandler); }
+  } handlerBack;
   OdczytApplication application(argc, argv);
+  // (Programs started from here choose their own platform.)
+  if (offscreen) ::unsetenv("QT_QPA_PLATFORM");
   // The parameters as left once the toolkit took its own options out.
   SetProcessArguments(argc, argv);
   // Tests of the whole program run its clock faster (a whole number).
@@ -227,6 +267,13 @@ int RunProgram(int argc, char** argv) {
       app::NoteLine(params.reason);
       return 2;
     }
+  }
+  g_toolkitQuiet = UnattendedMode;
+  // Only the toolkit's own options were given: an interactive start after
+  // all, and there is no display for it.
+  if (offscreen && !UnattendedMode) {
+    app::NoteLine(kDisplayNeeded);
+    return 2;
   }
 
   int loopStatus = 0;
@@ -265,10 +312,6 @@ int RunProgram(int argc, char** argv) {
           if (TakroForm == nullptr) return;
           qCDebug(lcStart) << "main window shown";
           TakroForm->show();
-          // (Not when the run was ended while the first show searched.)
-          if (UnattendedMode && TakroForm->isVisible() && !TakroForm->RunAborted())
-            app::NoteLine(QStringLiteral("okno g\u0142\u00f3wne: ") +
-                          app::Qs(LayoutName(TakroForm->LayoutMode())));
         };
         welcome->show();
       });

@@ -4,14 +4,33 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 struct PrinterRDORepType;
 
 // The whole program (main() calls it). Exit status: 2 when the parameters
-// name no usable port (nothing is shown), 128 + the signal's number after
+// name no usable port or an interactive start finds no display (nothing is
+// shown, one line says why), 128 + the signal's number after
 // SIGINT or SIGTERM, and for an unattended run 0 only when its work
 // succeeded; an error that reached the last-resort display gives 70.
 int RunProgram(int argc, char** argv);
+
+// How the program reaches a screen, decided before the toolkit starts.
+// An unattended run needs none: without a display it draws off screen
+// (unless the user chose the toolkit's platform); an interactive start
+// without a display cannot go on.
+enum class DisplayChoice {
+  AsItStands,  // a display, or a platform the user chose
+  Offscreen,   // no display: an unattended run draws off screen
+  Missing,     // no display and no parameters: nothing can be shown
+};
+// env reads one environment variable (nullptr or "" when unset); params are
+// the parameters without the program's name.
+DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& env,
+                            const std::vector<std::string>& params);
+// The one line an interactive start without a display ends with.
+extern const char* const kDisplayNeeded;
 
 // True once the program holds the user's attention (an unattended run does
 // not wait for that) and the main, welcome, archive, CD-information,

@@ -352,6 +352,9 @@ class TTakroForm : public QMainWindow {
   bool deviceSearchRunning_ = false;
   bool portScanRunning_ = false;
   int deviceKindFound_ = 0;
+  // An unattended run's last search line: a search that finds the same
+  // again says nothing new.
+  std::string lastSearchNote_;
   bool copyDevice_ = false;
   bool cdStagingPending_ = false;
   int windowMargin_ = 10;

@@ -378,7 +378,8 @@ void ArchDoingClass::ListDiskFiles() {
     record->size = static_cast<std::int64_t>(it->file_size(fileEc));
     InsertSorted(diskFiles_, record);
   }
-  if (diskFiles_.Empty()) Log(kDiskEmpty);
+  // The folder on disk is empty, not the module: the line says which.
+  if (diskFiles_.Empty()) Log(std::string(kDiskEmpty) + " " + archiveDirectory_);
 }
 
 void ArchDoingClass::TrimDirectoryLines(DirInterpreterClass& parser) {

@@ -1,7 +1,8 @@
 // The six workers the main window starts, as replaceable slots (tests put
-// their own workers in). The archive report engine and the archiving run are
-// stand-ins that report the job as not run until the real ones are put in
-// their place.
+// their own workers in). The archive report engine and the archiving run
+// live in a library above this one: their slots hold placeholders that
+// report the job as not run, and the main window puts the real ones in when
+// it is built.
 #pragma once
 
 #include "jobs/Jobrecord.h"

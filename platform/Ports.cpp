@@ -148,7 +148,9 @@ std::string PortNodeProblem(const fs::path& node) {
   if (!fs::exists(st)) return ErrnoText(ENOENT);
   if (!fs::is_character_file(st)) return "not a serial port";
   const int fd = ::open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return ErrnoText(errno);
+  // A line another program holds for itself is a serial line all the same:
+  // whoever opens it next says that it is busy.
+  if (fd < 0) return errno == EBUSY ? std::string() : ErrnoText(errno);
   const bool terminal = ::isatty(fd) == 1;
   ::close(fd);
   return terminal ? std::string() : std::string("not a serial port");

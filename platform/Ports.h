@@ -49,8 +49,9 @@ std::string ErrnoText(int error);
 
 // Why the node of a port cannot serve as a serial port, as one short text
 // ("No such file or directory", "not a serial port", "Permission denied");
-// empty when it opens as a terminal line. Opens the node without waiting for
-// carrier and closes it again.
+// empty when it opens as a terminal line or another program holds it for
+// itself (busy). Opens the node without waiting for carrier and closes it
+// again.
 std::string PortNodeProblem(const std::filesystem::path& node);
 
 // A failure of a port for the user, in one line (Windows-1250):

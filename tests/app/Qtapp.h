@@ -1,11 +1,26 @@
 // The window tests' application object and stand-in windows.
 #pragma once
 
+#include <QString>
+#include <QWidget>
+
 #include "app/Forms.h"
 #include "tests/support/Qtapplication.h"
 
 using testsupport::EnsureQtApp;
 using testsupport::SpinUntil;
+
+// An empty window with its name and caption, in place of a real window the
+// test does not need.
+class StandInForm : public QWidget {
+ public:
+  StandInForm(const char* name, const char* caption, QWidget* parent = nullptr)
+      : QWidget(parent, Qt::Window) {
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(QString::fromLatin1(caption));
+    resize(480, 320);
+  }
+};
 
 // The archive and copy windows as stand-ins, installed in their globals for
 // the life of a test.

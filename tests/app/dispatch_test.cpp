@@ -105,7 +105,10 @@ class DispatchTest : public ::testing::Test {
   }
 
   sim::TempWorkDir work;
-  platform::ScopedTimeScale fast{8};
+  // The printer's waits (the reply to the number request, the silence that
+  // ends a printout) are a second long: a quarter of that in real time still
+  // holds on a loaded machine.
+  platform::ScopedTimeScale fast{4};
   platform::ScriptedPrompt prompt;
   StandInWindows windows;
   std::unique_ptr<TPR_number> pr;

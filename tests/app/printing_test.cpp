@@ -187,9 +187,11 @@ TEST_F(PrintingTest, SettlementReportGetsTheFiscalMarkOnlyInItsMarkLine) {
   for (auto at = page.find("ESCX"); at != std::string::npos; at = page.find("ESCX", at + 1))
     ++count;
   EXPECT_EQ(count, 2u);
-  // Kept for a look by eye.
+  // Kept for a look by eye, when the shared temporary folder lets us (another
+  // user's copy may stand there).
+  std::error_code ec;
   fs::copy_file(pdf, fs::temp_directory_path() / "odczyt_settlement.pdf",
-                fs::copy_options::overwrite_existing);
+                fs::copy_options::overwrite_existing, ec);
 }
 
 TEST_F(PrintingTest, PrinterChoiceSaysWhatHappened) {

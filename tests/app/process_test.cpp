@@ -37,24 +37,37 @@ namespace {
 // descriptors (and runs inChild when a test gives one).
 class Program {
  public:
-  // env: further NAME=value settings for the program; inChild runs in the
-  // child just before the program starts (its user). The program's settings
-  // file goes to home, never to the real user's configuration.
+  // env: further NAME=value settings for the program, or a bare NAME the
+  // program must not have at all; inChild runs in the child just before the
+  // program starts (its user). The program's settings file goes to home,
+  // never to the real user's configuration.
   Program(const std::vector<std::string>& params, const std::string& home,
-          const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {}) {
-    std::vector<std::string> args = {ODCZYT_PROGRAM};
+          const std::vector<std::string>& env = {}, const std::function<void()>& inChild = {},
+          const std::string& program = ODCZYT_PROGRAM) {
+    std::vector<std::string> args = {program};
     args.insert(args.end(), params.begin(), params.end());
     std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen", "ODCZYT_HOME=" + home,
                                             "XDG_CONFIG_HOME=" + home};
-    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<std::string> removed;
+    for (const auto& e : env)
+      (e.find('=') == std::string::npos ? removed : environment).push_back(e);
     auto named = [&](const char* entry) {
       const char* eq = std::strchr(entry, '=');
       const std::size_t n = eq != nullptr ? static_cast<std::size_t>(eq - entry) + 1 : 0;
+      const std::string name(entry, n > 0 ? n - 1 : 0);
+      if (std::find(removed.begin(), removed.end(), name) != removed.end()) return true;
       return std::any_of(environment.begin(), environment.end(),
                          [&](const std::string& e) { return n > 0 && e.compare(0, n, entry, n) == 0; });
     };
     for (char** e = environ; *e != nullptr; ++e)
       if (!named(*e)) environment.emplace_back(*e);
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&](const std::string& e) {
+                                       const std::string name = e.substr(0, e.find('='));
+                                       return std::find(removed.begin(), removed.end(), name) !=
+                                              removed.end();
+                                     }),
+                      environment.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -246,20 +259,24 @@ TEST_P(UnattendedProcess, ReachesTheArchiveLayoutAndEndsOnSigterm) {
   const std::filesystem::path archive = home.Path() / "archiwum";
   std::filesystem::create_directories(archive);
   Program p({"COM5", archive.string(), "1"}, home.Path().string());
-  const std::string layout = "odczyt: okno g\xC5\x82\xC3\xB3wne: archiwum";
-  ASSERT_TRUE(p.WaitForText(layout, 240000)) << p.Report();
+  const std::string started =
+      "odczyt: archiwizacja: odczyt z portu com5 do katalogu " + archive.string() + "/";
+  ASSERT_TRUE(p.WaitForText(started, 240000)) << p.Report();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(120000), 128 + SIGTERM) << p.Report();
   const auto lines = p.OwnLines();
-  bool found = false;
+  int found = 0;
   for (const auto& l : lines) {
-    if (l.find(GetParam().found) != std::string::npos) found = true;
+    if (l.find(GetParam().found) != std::string::npos) ++found;
     // Only the run's own notes: no message or question was raised.
     EXPECT_TRUE(l.find("wynik wyszukiwania") != std::string::npos ||
-                l.find("okno g") != std::string::npos || l.find("przerwano") != std::string::npos)
+                l.find("archiwizacja: odczyt") != std::string::npos ||
+                l.find("przerwano") != std::string::npos)
         << l;
   }
-  EXPECT_TRUE(found) << p.Report();
+  // The search that takes the command line's port finds the same again and
+  // says nothing new.
+  EXPECT_EQ(found, 1) << p.Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,8 +319,7 @@ TEST(Process, SigtermDuringTheSearchEndsTheRunInOrder) {
   ASSERT_TRUE(reading);
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(120000), 128 + SIGTERM) << p.Report();
-  EXPECT_EQ(p.Stderr().find("okno g\xC5\x82\xC3\xB3wne: archiwum"), std::string::npos)
-      << p.Report();
+  EXPECT_EQ(p.Stderr().find("archiwizacja: odczyt"), std::string::npos) << p.Report();
   EXPECT_FALSE(printer->InPassThrough());
 }
 
@@ -446,22 +462,31 @@ TEST(Process, APortWithoutPermissionSaysSo) {
   sim::TempWorkDir home;
   sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
   std::function<void()> asOtherUser;
+  std::string program = ODCZYT_PROGRAM;
   if (::geteuid() == 0) {
     // The superuser opens anything: the program runs as nobody, who may
-    // read the work directory but not open the line.
+    // read the work directory but not open the line. The build may lie
+    // where nobody cannot go (a private home or temporary folder), so
+    // nobody runs a copy from the work directory.
     std::filesystem::permissions(
         home.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                          std::filesystem::perms::others_exec);
     ASSERT_EQ(::chmod((home.Path() / "ports").c_str(), 0755), 0);
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0600), 0);
-    asOtherUser = [] {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+    const std::filesystem::path copy = home.Path() / "odczyt";
+    std::filesystem::copy_file(ODCZYT_PROGRAM, copy);
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    program = copy.string();
+    const std::string cwd = home.Path().string();
+    asOtherUser = [cwd] {
+      if (::chdir(cwd.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
     };
   } else {
     ASSERT_EQ(::chmod(device.DevicePath().c_str(), 0), 0);
   }
-  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser);
+  Program p({"COM5", (home.Path() / "archiwum").string()}, home.Path().string(), {}, asOtherUser,
+            program);
   EXPECT_EQ(p.WaitExit(10000), 2) << p.Report();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Report();
@@ -603,11 +628,12 @@ TEST_P(ArchivingProcess, FillsTheArchiveAndExitsZero) {
   const std::string log = FileBytes(s.archive / "log" / "log.txt");
   std::vector<std::string> order = {"> Rozpocz\xEA" "cie odczytu z <"};
   if (GetParam()) order.push_back("> Logowanie do Kopii poprzez port <");
-  for (const char* line : {"> Odczyt katalogu w Kopii Elektronicznej.\r\n",
-                           "> Katalog jest pusty.\r\n",
-                           "> Weryfikacja plik\xF3w na dysku i odczyt brakuj\xB9" "cych.\r\n",
-                           "> Zapisano plik: Z0000.", "> Zapisano plik: Z0001.",
-                           "> Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.\r\n"})
+  for (const std::string& line :
+       {std::string("> Odczyt katalogu w Kopii Elektronicznej.\r\n"),
+        "> Katalog jest pusty. " + s.archive.string() + "/\r\n",
+        std::string("> Weryfikacja plik\xF3w na dysku i odczyt brakuj\xB9" "cych.\r\n"),
+        std::string("> Zapisano plik: Z0000."), std::string("> Zapisano plik: Z0001."),
+        std::string("> Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.\r\n")})
     order.push_back(line);
   std::size_t at = 0;
   for (const auto& piece : order) {
@@ -622,6 +648,45 @@ INSTANTIATE_TEST_SUITE_P(Roads, ArchivingProcess, ::testing::Values(false, true)
                          [](const auto& info) {
                            return std::string(info.param ? "ThroughThePrinter" : "Directly");
                          });
+
+// Started from cron: no display, no platform chosen, no runtime folder. The
+// run draws off screen by itself, archives everything, and its stderr holds
+// the program's own lines only, each once.
+TEST(Process, AnUnattendedRunNeedsNoDisplay) {
+  ArchivingSetup s(false, 4);
+  Program p({"COM5", s.archive.string(), "30"}, s.home.Path().string(),
+            {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
+  EXPECT_EQ(p.WaitExit(240000), 0) << p.Report();
+  EXPECT_EQ(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
+            static_cast<int>(s.config.files.size()));
+  std::vector<std::string> all;
+  std::istringstream err(p.Stderr());
+  for (std::string line; std::getline(err, line);) all.push_back(line);
+  EXPECT_EQ(all, p.OwnLines()) << p.Report();
+  std::vector<std::string> sorted = all;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << p.Report();
+  EXPECT_NE(p.Stderr().find("odczyt: archiwizacja: odczyt z portu com5 do katalogu " +
+                            s.archive.string() + "/\n"),
+            std::string::npos)
+      << p.Report();
+}
+
+// Started by hand without a display (also with nothing but the toolkit's
+// own options): one line saying a display is needed, status 2, no abort.
+TEST(Process, AnInteractiveStartWithoutADisplayEndsSayingSo) {
+  sim::TempWorkDir home;
+  const std::vector<std::vector<std::string>> cases = {{}, {"-style", "fusion"}};
+  for (const auto& params : cases) {
+    SCOPED_TRACE(params.empty() ? "no parameters" : params[0]);
+    Program p(params, home.Path().string(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    EXPECT_EQ(p.WaitExit(60000), 2) << p.Report();
+    const std::string& err = p.Stderr();
+    ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("odczyt: brak ekranu", 0), 0u) << err;
+    EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+  }
+}
 
 TEST(Process, ModuleGoneMidRunEndsNonZeroKeepingWhatWasArchived) {
   ArchivingSetup s(false);

@@ -152,7 +152,8 @@ TEST_F(ArchivingRun, EmptyArchiveFillsAndSecondRunReadsNothing) {
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
   ExpectComplete();
   ExpectOnlyArchiveFiles();
-  EXPECT_TRUE(Logged("Katalog jest pusty."));
+  // The empty folder is the one on disk, named as the start line names it.
+  EXPECT_TRUE(Logged("Katalog jest pusty. " + archive_.string() + "/"));
   // Every file once (the opening file 0 too, as it was missing).
   for (int i = 0; i < 6; ++i) EXPECT_EQ(BlockRequests(i), 1) << i;
   // The completion callback runs before the last line, which says how it ended.
@@ -432,7 +433,7 @@ TEST_F(ArchivingRun, JobWritesItsLogInOrder) {
   const std::vector<std::string> order = {
       "> Rozpocz\xEA" "cie odczytu z <",
       "> Odczyt katalogu w Kopii Elektronicznej.\r\n",
-      "> Katalog jest pusty.\r\n",
+      "> Katalog jest pusty. " + archive_.string() + "/\r\n",
       "> Weryfikacja plik\xF3w na dysku i odczyt brakuj\xB9" "cych.\r\n",
       "> Zapisano plik: Z0000.",
       "> Zapisano plik: Z0001.",

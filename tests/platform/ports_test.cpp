@@ -1,6 +1,10 @@
 #include "platform/Ports.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,6 +126,35 @@ TEST(Ports, NoUartBehindAFileOrAPseudoTerminal) {
   };
   sim::PtyDevice pty(std::make_shared<Quiet>(), 4);
   EXPECT_FALSE(platform::HasUartHardware(pty.DevicePath()));
+}
+
+// A line another program holds for itself (as the program's own port does)
+// is still a serial line: the check lets it through, and the opener that
+// comes next says that it is busy. The superuser opens a held line anyway,
+// so the check runs as nobody then.
+TEST(Ports, ALineAnotherProgramHoldsIsStillASerialLine) {
+  class Quiet : public sim::DeviceModel {
+    void OnReceive(std::string_view, sim::Line&) override {}
+  };
+  sim::PtyDevice pty(std::make_shared<Quiet>(), 4);
+  const std::string path = pty.DevicePath();
+  const int holder = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    // Held for certain: a plain open is refused.
+    const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (other >= 0 || errno != EBUSY) ::_exit(2);
+    ::_exit(platform::PortNodeProblem(path).empty() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(holder);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the line was not held; 1: the check refused it";
 }
 
 }  // namespace
