@@ -233,6 +233,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
 
   // Every wait of the module steps ends as soon as the run is asked to stop.
   platform::AbortScope stopWaits(request.abort);
+  // ... and as soon as the module is found gone.
+  const platform::LineWatch line;
   KolvarCopyClass link(portName_);
   if (request.speed > 0) {
     link.Close();

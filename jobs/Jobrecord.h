@@ -22,7 +22,6 @@
 
 #include "jobs/Copytoolfields.h"
 #include "jobs/Workfiles.h"
-#include "platform/Clock.h"
 #include "platform/UiBridge.h"
 
 class ECRClass;
@@ -196,8 +195,6 @@ class UniversalThreadClass {
     auto done = done_;
     thread_ = std::thread([job, done] {
       try {
-        // The run says itself that its device went away.
-        const platform::LineWatch line;
         DoingClass doing;
         doing.Doing(job);
       } catch (...) {
