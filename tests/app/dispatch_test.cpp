@@ -29,6 +29,7 @@
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/Printerprintouts.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -469,6 +470,47 @@ TEST_F(DispatchTest, ASettlementByDatesRunsAsItsReportAndTheChoiceStays) {
     EXPECT_EQ(w->CurrentOperation(), 43);
   }
   Workers().copy = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// A device that goes away in the middle of a job, on every road: the job
+// stops waiting for it, ends with the lost-line result, and the user is told
+// the connection was lost.
+TEST_F(DispatchTest, ADeviceGoneMidJobEndsTheJobAndSaysSo) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<sim::DeviceModel>()> model;
+    int code;
+    int layout;
+  };
+  const Case cases[] = {
+      {"printer", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1},
+      {"module", [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 8, 2},
+      {"cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }, 101, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Found as usual; silent from the job's first request on.
+    auto quiet = std::make_shared<sim::GoesQuietModel>(c.model(), "");
+    Start(quiet);
+    ASSERT_EQ(w->LayoutMode(), c.layout);
+    ASSERT_TRUE(Choose(c.code));
+    quiet->Arm();
+    w->WykonajClick();
+    ASSERT_TRUE(w->Job().busy);
+    ASSERT_TRUE(SpinUntil([&] { return quiet->Quiet(); }, 60000));
+    SpinUntil([] { return false; }, 100);
+    device.reset();
+    ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
+    EXPECT_EQ(w->Job().result, kJobLineLost);
+    ASSERT_TRUE(SpinUntil([&] { return !Said().empty(); }, 10000));
+    EXPECT_EQ(Said(), std::vector<std::string>{kLineLostText});
+    w.reset();
+    prompt.ClearEntries();
+  }
 }
 
 }  // namespace
