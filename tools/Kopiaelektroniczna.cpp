@@ -16,6 +16,7 @@
 #include "device/Usbclass.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 #include "tools/Windowtext.h"
 
@@ -133,7 +134,9 @@ void TKopiaElektronicznaForm::FormShow() {
   PrinterRDORepType* record = job;
   QPointer<TKopiaElektronicznaForm> guard(this);
   thread_ = std::thread([this, record, mainWindow, self, setup, guard] {
+    bool lost = false;
     {
+      const platform::LineWatch line;
       JobBusyGuard busy(*record);
       if (busy.Taken()) {
         // The main window ends the show as it ends a job: through the
@@ -149,7 +152,11 @@ void TKopiaElektronicznaForm::FormShow() {
         holdsBusy_ = false;
         record->abort = false;
       }
+      lost = line.Lost();
     }
+    // Said once the devices are free again.
+    if (lost && !abort_)
+      platform::Prompt().Message(kLineLostText, kLineLostCaption, platform::MessageKind::Error);
     if (!abort_)
       QMetaObject::invokeMethod(this, [this] { ShowEnded(); }, Qt::QueuedConnection);
   });
