@@ -76,13 +76,16 @@ bool KolvarCopyClass::ReadDirectory(iBuffer& buffer) {
   buffer.Clear();
   iBuffer chunk;
   long long wait = 10000;
+  bool spoiled = false;
   for (;;) {
     ReadLimits limits;
     limits.maxBytes = kDirectoryMaxBytes - buffer.Length();
     if (limits.maxBytes <= 0 ||
         !port_.ReadUntil(chunk, static_cast<int>(std::min<long long>(wait, 0x7FFFFFFF)), "\x1A",
                          limits)) {
-      if (chunk.Length() > 0 && !port_.Lost()) buffer.Append(chunk);
+      // Outgrown, or the module went away: whatever came is no listing.
+      buffer.Append(chunk);
+      spoiled = true;
       break;
     }
     if (chunk.Length() == 0) break;
@@ -95,7 +98,7 @@ bool KolvarCopyClass::ReadDirectory(iBuffer& buffer) {
     if (!Identified()) Clock::Sleep(10);
     return false;
   }
-  return true;
+  return !spoiled;
 }
 
 bool KolvarCopyClass::IsValidStatus(const iBuffer& reply) {

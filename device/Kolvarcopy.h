@@ -54,7 +54,8 @@ class KolvarCopyClass {
   void Identify(std::string& text) { text = Identify(); }
 
   // Reads the directory listing into the buffer (0x1A included). True when
-  // anything came.
+  // anything came, unless the listing outgrew its bound or the module went
+  // away while it came (what came stays in the buffer).
   bool ReadDirectory(iBuffer& buffer);
 
   // Reads the status text into the buffer: up to two requests (one, without
