@@ -485,16 +485,20 @@ TEST_F(DispatchTest, ADeviceGoneMidJobEndsTheJobAndSaysSo) {
     std::function<std::shared_ptr<sim::DeviceModel>()> model;
     int code;
     int layout;
+    const char* quietFrom;  // the request from which on it is silent
   };
   const Case cases[] = {
-      {"printer", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1},
-      {"module", [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 8, 2},
-      {"cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }, 101, 4},
+      {"printer", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1, ""},
+      {"printer while it prints", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1,
+       "#o"},
+      {"module", [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 8, 2,
+       ""},
+      {"cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }, 101, 4, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // Found as usual; silent from the job's first request on.
-    auto quiet = std::make_shared<sim::GoesQuietModel>(c.model(), "");
+    // Found as usual; silent from the job's request on.
+    auto quiet = std::make_shared<sim::GoesQuietModel>(c.model(), c.quietFrom);
     Start(quiet);
     ASSERT_EQ(w->LayoutMode(), c.layout);
     ASSERT_TRUE(Choose(c.code));

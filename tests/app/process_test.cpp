@@ -25,6 +25,7 @@
 #include "device/Fastcom.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -746,6 +747,42 @@ TEST(Process, SignalsInQuickSuccessionEndTheRunInOrder) {
   ::usleep(1000);
   p.SignalGroup(SIGTERM);
   EXPECT_EQ(p.WaitExit(60000), 128 + SIGTERM) << p.Report();
+}
+
+}  // namespace
+
+namespace {
+
+// The module goes away while the unattended run reads its directory: the
+// run ends by itself at once, saying the connection was lost, with a status
+// that is not success and the log's last line saying why.
+TEST(Process, ModuleGoneDuringTheDirectoryReadEndsTheRunSayingSo) {
+  sim::TempWorkDir home;
+  fixtures::JournalOptions o;
+  o.days = 3;
+  auto module = std::make_shared<sim::JournalModel>(
+      fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
+  auto quiet = std::make_shared<sim::GoesQuietModel>(module, "\x1b" "D");
+  quiet->Arm();
+  auto device = std::make_unique<sim::PtyDevice>(quiet, 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({"COM5", archive.string(), "1"}, home.Path().string());
+  const std::int64_t until = platform::Clock::MonotonicMs() + 240000;
+  while (!quiet->Quiet() && platform::Clock::MonotonicMs() < until) platform::Clock::Sleep(5);
+  ASSERT_TRUE(quiet->Quiet()) << p.Report();
+  platform::Clock::Sleep(100);
+  device.reset();
+  const int status = p.WaitExit(120000);
+  EXPECT_NE(status, 0) << p.Report();
+  EXPECT_NE(status, -1) << p.Report();
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana: Utracono po\xC5\x82\xC4\x85" "czenie"),
+            std::string::npos)
+      << p.Report();
+  const std::string log = FileBytes(archive / "log" / "log.txt");
+  const std::string last = "z b\xB3\xEA" "dem: Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.\r\n";
+  ASSERT_GE(log.size(), last.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
 }
 
 }  // namespace
