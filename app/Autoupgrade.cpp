@@ -295,8 +295,8 @@ void Upgrader::Run(const std::string& base, std::function<void(UpgradeResult)> d
     net_ = std::make_unique<QNetworkAccessManager>();
     version_ = std::make_unique<UrlClass>(
         *net_, address, TargetFile(settings_.folder, address, "odczyt.txt"),
-        UrlClass::Limits{settings_.maxVersionBytes, settings_.timeoutMs, settings_.versionTotalMs}, connection_,
-        [this] { Guarded([this] { VersionFetched(); }); });
+        UrlClass::Limits{settings_.maxVersionBytes, settings_.timeoutMs, settings_.versionTotalMs},
+        connection_, [this] { Guarded([this] { VersionFetched(); }); });
   });
 }
 
@@ -326,8 +326,8 @@ void Upgrader::VersionFetched() {
   const QUrl address(base_.toString(QUrl::FullyEncoded) + QStringLiteral(".exe"));
   program_ = std::make_unique<UrlClass>(
       *net_, address, TargetFile(settings_.folder, address, "odczyt.exe"),
-      UrlClass::Limits{settings_.maxProgramBytes, settings_.timeoutMs, settings_.programTotalMs}, connection_,
-      [this] { Guarded([this] { ProgramFetched(); }); });
+      UrlClass::Limits{settings_.maxProgramBytes, settings_.timeoutMs, settings_.programTotalMs},
+      connection_, [this] { Guarded([this] { ProgramFetched(); }); });
 }
 
 void Upgrader::ProgramFetched() {

@@ -125,9 +125,8 @@ T CallOnGui(const std::shared_ptr<Gate>& gate, std::function<T()> op, T fallback
     gate->cv.notify_all();
   });
   std::unique_lock<std::mutex> lock(gate->mutex);
-  gate->cv.wait(lock, [&] {
-    return slot->done || gate->closing.load() || WorkerWaitRelease::Active();
-  });
+  gate->cv.wait(lock,
+                [&] { return slot->done || gate->closing.load() || WorkerWaitRelease::Active(); });
   return slot->done ? slot->value : fallback;
 }
 

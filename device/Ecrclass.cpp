@@ -712,7 +712,8 @@ int ECRClass::SendRawLine(std::string_view text, std::string_view title) {
   request_.AppendBytes("\r\n", 2);
   request_.AppendBytes(text.data(), static_cast<int>(text.size()));
   if (!port_.WriteRetry(request_)) return -1;
-  if (!port_.ReadUntil(reception_, 15000, kFrameEnd, kFrameLimits) || reception_.Length() < 10) return -1;
+  if (!port_.ReadUntil(reception_, 15000, kFrameEnd, kFrameLimits) || reception_.Length() < 10)
+    return -1;
   const int r = ParseRecord(recordData_);
   reception_.Clear();
   if (r != kRecordData) return -1;

@@ -226,7 +226,10 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
 }
 
 void FastCom::NoteLost() {
-  if (!lost_) Log("Urz¹" "dzenie od³¹" "czone.");
+  if (!lost_)
+    Log("Urz¹"
+        "dzenie od³¹"
+        "czone.");
   lost_ = true;
   platform::LineWatch::MarkLost();
 }

@@ -8,7 +8,9 @@ const char* const kLineLostText =
     "Utracono po\xB3\xB9"
     "czenie z urz\xB9"
     "dzeniem.";
-const char* const kLineLostCaption = "B\xA3" "AD KOMUNIKACJI";
+const char* const kLineLostCaption =
+    "B\xA3"
+    "AD KOMUNIKACJI";
 
 PrinterRDORepType::PrinterRDORepType() : dailyReportTitle("RAPORT FISKALNY DOBOWY") {}
 
@@ -71,8 +73,8 @@ bool PrinterRDORepThread::Start(PrinterRDORepType* job, WorkerFunction worker,
       if (lost) job->result = kJobLineLost;
       job->busy = false;
       // Said once the job is over, so the answer holds nothing up.
-      if (lost) platform::Prompt().Message(kLineLostText, kLineLostCaption,
-                                           platform::MessageKind::Error);
+      if (lost)
+        platform::Prompt().Message(kLineLostText, kLineLostCaption, platform::MessageKind::Error);
       done->store(true);
     });
   } catch (...) {

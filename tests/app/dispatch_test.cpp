@@ -489,8 +489,7 @@ TEST_F(DispatchTest, ADeviceGoneMidJobEndsTheJobAndSaysSo) {
   };
   const Case cases[] = {
       {"printer", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1, ""},
-      {"printer while it prints", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1,
-       "#o"},
+      {"printer while it prints", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1, "#o"},
       {"module", [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 8, 2,
        ""},
       {"cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }, 101, 4, ""},

@@ -760,8 +760,8 @@ TEST(Process, ModuleGoneDuringTheDirectoryReadEndsTheRunSayingSo) {
   sim::TempWorkDir home;
   fixtures::JournalOptions o;
   o.days = 3;
-  auto module = std::make_shared<sim::JournalModel>(
-      fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
+  auto module =
+      std::make_shared<sim::JournalModel>(fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
   auto quiet = std::make_shared<sim::GoesQuietModel>(module, "\x1b" "D");
   quiet->Arm();
   auto device = std::make_unique<sim::PtyDevice>(quiet, 5);
@@ -780,7 +780,8 @@ TEST(Process, ModuleGoneDuringTheDirectoryReadEndsTheRunSayingSo) {
             std::string::npos)
       << p.Report();
   const std::string log = FileBytes(archive / "log" / "log.txt");
-  const std::string last = "z b\xB3\xEA" "dem: Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.\r\n";
+  const std::string last =
+      "z b\xB3\xEA" "dem: Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.\r\n";
   ASSERT_GE(log.size(), last.size()) << log;
   EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
 }

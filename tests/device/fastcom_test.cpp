@@ -536,8 +536,8 @@ TEST(FastCom, ADeviceThatNeverStopsSendingIsCutByTheReadsLimits) {
     iBuffer request("?");
     ASSERT_TRUE(port.Write(request));
     iBuffer in;
-    auto read = std::async(std::launch::async,
-                           [&] { return port.ReadUntil(in, 2000, "\r\n", c.limits); });
+    auto read =
+        std::async(std::launch::async, [&] { return port.ReadUntil(in, 2000, "\r\n", c.limits); });
     // A read that does not end is shown up by taking the device away.
     if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) dev.reset();
     EXPECT_FALSE(read.get());
