@@ -517,3 +517,24 @@ TEST_F(DispatchTest, ADeviceGoneMidJobEndsTheJobAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sender's line goes away while the file reception waits for it.
+TEST_F(DispatchTest, AFileReceptionWhoseLineGoesEndsAndSaysSo) {
+  w = std::make_unique<TTakroForm>(false);
+  w->LayoutPrinterMode();
+  device = std::make_unique<sim::PtyDevice>(std::make_shared<sim::SilentModel>(), 6);
+  w->Job().SetPortName(device->PortName());
+  ASSERT_TRUE(Choose(6));
+  w->WykonajClick();
+  ASSERT_TRUE(w->Job().busy);
+  SpinUntil([] { return false; }, 200);
+  device.reset();
+  ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
+  EXPECT_EQ(w->Job().result, kJobLineLost);
+  ASSERT_TRUE(SpinUntil([&] { return !Said().empty(); }, 10000));
+  EXPECT_EQ(Said().back(), kLineLostText);
+}
+
+}  // namespace
