@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,14 @@ UrlClass::UrlClass(QNetworkAccessManager& net, const QUrl& address,
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::UserVerifiedRedirectPolicy);
   reply_ = net.get(request);
+  // The transfer timeout counts only silence; this bounds the whole fetch.
+  total_ = new QTimer(this);
+  total_->setSingleShot(true);
+  connect(total_, &QTimer::timeout, this, [this] {
+    qCDebug(lcStart) << "update: fetch took too long" << address_.toString();
+    Abort();
+  });
+  total_->start(std::max(1, static_cast<int>(limits_.totalMs / platform::Clock::TimeScale())));
   connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& to) {
     if (AcceptableUpdateUrl(to)) {
       emit reply_->redirectAllowed();
@@ -188,6 +197,7 @@ void UrlClass::OnData() {
 void UrlClass::OnFinished() {
   QNetworkReply* reply = reply_;
   if (reply == nullptr) return;
+  if (total_ != nullptr) total_->stop();
   if (reply->bytesAvailable() > 0) OnData();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   bool whole = !failed_ && reply->error() == QNetworkReply::NoError && status == 200;
@@ -285,8 +295,8 @@ void Upgrader::Run(const std::string& base, std::function<void(UpgradeResult)> d
     net_ = std::make_unique<QNetworkAccessManager>();
     version_ = std::make_unique<UrlClass>(
         *net_, address, TargetFile(settings_.folder, address, "odczyt.txt"),
-        UrlClass::Limits{settings_.maxVersionBytes, settings_.timeoutMs}, connection_,
-        [this] { Guarded([this] { VersionFetched(); }); });
+        UrlClass::Limits{settings_.maxVersionBytes, settings_.timeoutMs, settings_.versionTotalMs},
+        connection_, [this] { Guarded([this] { VersionFetched(); }); });
   });
 }
 
@@ -316,8 +326,8 @@ void Upgrader::VersionFetched() {
   const QUrl address(base_.toString(QUrl::FullyEncoded) + QStringLiteral(".exe"));
   program_ = std::make_unique<UrlClass>(
       *net_, address, TargetFile(settings_.folder, address, "odczyt.exe"),
-      UrlClass::Limits{settings_.maxProgramBytes, settings_.timeoutMs}, connection_,
-      [this] { Guarded([this] { ProgramFetched(); }); });
+      UrlClass::Limits{settings_.maxProgramBytes, settings_.timeoutMs, settings_.programTotalMs},
+      connection_, [this] { Guarded([this] { ProgramFetched(); }); });
 }
 
 void Upgrader::ProgramFetched() {

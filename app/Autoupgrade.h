@@ -19,6 +19,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSaveFile;
+class QTimer;
 class iBuffer;
 
 // A program version: major, minor, release, build (-1 when not read).
@@ -64,6 +65,7 @@ class UrlClass : public QObject, public UrlConnectionClass {
   struct Limits {
     std::int64_t maxBytes = 0;
     int timeoutMs = 30000;  // with no data moving for this long the fetch ends
+    int totalMs = 20000;    // however the data moves, the fetch ends after this long
   };
   UrlClass(QNetworkAccessManager& net, const QUrl& address, const std::filesystem::path& file,
            Limits limits, const UrlConnectionClass& connection, std::function<void()> finished);
@@ -87,6 +89,7 @@ class UrlClass : public QObject, public UrlConnectionClass {
   Limits limits_;
   std::function<void()> finished_;
   QNetworkReply* reply_ = nullptr;
+  QTimer* total_ = nullptr;
   std::unique_ptr<QSaveFile> out_;
   std::int64_t received_ = 0;
   bool failed_ = false;
@@ -116,6 +119,11 @@ struct UpgradeSettings {
   // Instead of the system's connection state (tests).
   std::optional<UrlConnectionClass> connection;
   int timeoutMs = 30000;
+  // The whole fetch of the version text, which holds the start-up: a server
+  // that trickles its reply is given up after this long, as a silent one is.
+  int versionTotalMs = 20000;
+  // The whole fetch of the new program, which the user asked for.
+  int programTotalMs = 600000;
   std::int64_t maxVersionBytes = 64 * 1024;
   std::int64_t maxProgramBytes = std::int64_t{256} * 1024 * 1024;
   // Where the fetched files go (empty: the work directory's "aktualizacja").

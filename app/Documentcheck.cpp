@@ -13,6 +13,8 @@
 #include "app/Texts.h"
 #include "device/Drukarka.h"
 #include "device/Ecrclass.h"
+#include "jobs/Jobrecord.h"
+#include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 #include "tools/Documentcontrolform.h"
@@ -40,10 +42,15 @@ bool WithDevices(TTakroForm& main, const std::function<void()>& exchange) {
   }
   platform::ShowWaitWindow();
   std::atomic<bool> done{false};
+  bool lost = false;
   std::thread worker([&] {
-    try {
-      exchange();
-    } catch (...) {
+    {
+      const platform::LineWatch line;
+      try {
+        exchange();
+      } catch (...) {
+      }
+      lost = line.Lost();
     }
     done = true;
     app::UiDispatcher::Instance()->Post([] {});  // wakes the wait below
@@ -52,6 +59,8 @@ bool WithDevices(TTakroForm& main, const std::function<void()>& exchange) {
   worker.join();
   platform::CloseWaitWindow();
   main.Job().busy = false;
+  if (lost)
+    platform::Prompt().Message(kLineLostText, kLineLostCaption, platform::MessageKind::Error);
   return true;
 }
 

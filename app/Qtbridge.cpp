@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QThread>
 #include <QTranslator>
+#include <set>
 
 #include "app/Resultlist.h"
 #include "app/Textedge.h"
@@ -202,6 +203,44 @@ void UiDispatcher::Drain() {
   }
   if (post) QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(kDrainEvent)));
 }
+
+namespace {
+
+std::mutex& GateRegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<Gate*>& GateRegistry() {
+  static std::set<Gate*> gates;
+  return gates;
+}
+std::atomic<int> g_waitReleases{0};
+
+}  // namespace
+
+Gate::Gate() {
+  std::lock_guard<std::mutex> lock(GateRegistryMutex());
+  GateRegistry().insert(this);
+}
+
+Gate::~Gate() {
+  std::lock_guard<std::mutex> lock(GateRegistryMutex());
+  GateRegistry().erase(this);
+}
+
+WorkerWaitRelease::WorkerWaitRelease() {
+  g_waitReleases.fetch_add(1);
+  std::lock_guard<std::mutex> lock(GateRegistryMutex());
+  for (Gate* gate : GateRegistry()) {
+    // Taken so that a caller between its test and its wait cannot miss this.
+    std::lock_guard<std::mutex> gateLock(gate->mutex);
+    gate->cv.notify_all();
+  }
+}
+
+WorkerWaitRelease::~WorkerWaitRelease() { g_waitReleases.fetch_sub(1); }
+
+bool WorkerWaitRelease::Active() { return g_waitReleases.load() > 0; }
 
 void Gate::Close() {
   std::lock_guard<std::mutex> lock(mutex);

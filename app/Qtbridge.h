@@ -79,10 +79,27 @@ class UiDispatcher : public QObject {
 // Shared by a window's bridge and the calls still on their way: once closed,
 // queued calls do nothing and waiting callers are released.
 struct Gate {
+  Gate();
+  ~Gate();
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
   std::mutex mutex;
   std::condition_variable cv;
   std::atomic<bool> closing{false};
   void Close();
+};
+
+// While the user-interface thread itself waits for the workers to end (the
+// program is closing), no worker may wait for it: every call waiting for the
+// user-interface thread, through any window, returns its fallback at once,
+// and so does every later one until the scope ends.
+class WorkerWaitRelease {
+ public:
+  WorkerWaitRelease();
+  ~WorkerWaitRelease();
+  WorkerWaitRelease(const WorkerWaitRelease&) = delete;
+  WorkerWaitRelease& operator=(const WorkerWaitRelease&) = delete;
+  static bool Active();
 };
 
 // Runs op on the user-interface thread (at once when already there), unless
@@ -94,6 +111,7 @@ void RunOnGui(const std::shared_ptr<Gate>& gate, std::function<void()> op);
 template <class T>
 T CallOnGui(const std::shared_ptr<Gate>& gate, std::function<T()> op, T fallback) {
   if (OnGuiThread()) return gate->closing ? fallback : op();
+  if (WorkerWaitRelease::Active()) return fallback;
   struct Slot {
     bool done = false;
     T value{};
@@ -107,7 +125,8 @@ T CallOnGui(const std::shared_ptr<Gate>& gate, std::function<T()> op, T fallback
     gate->cv.notify_all();
   });
   std::unique_lock<std::mutex> lock(gate->mutex);
-  gate->cv.wait(lock, [&] { return slot->done || gate->closing.load(); });
+  gate->cv.wait(lock,
+                [&] { return slot->done || gate->closing.load() || WorkerWaitRelease::Active(); });
   return slot->done ? slot->value : fallback;
 }
 

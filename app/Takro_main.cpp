@@ -670,6 +670,9 @@ void TTakroForm::EndJobs() {
   // unattended answer now; whatever else it sends is dropped.
   if (prompt_) prompt_->Shutdown();
   if (bridge_) bridge_->Shutdown();
+  // This thread waits now: a worker's call for it through any other window
+  // (the archive window reloading after a run) must not wait in turn.
+  const app::WorkerWaitRelease release;
   const bool ended = jobThread_.WaitFor(kCloseWaitMs) && archivingThread_.WaitFor(kCloseWaitMs);
   if (!ended) {
     // The worker did not stop: the program is ending, so leave it the record

@@ -219,6 +219,7 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   reason_.clear();
   filesWritten_ = filesRead_ = 0;
   deviceLost_ = false;
+  lostSaid_ = false;
   aborted_ = false;
   portName_ = request.portName;
   data_.Clear();
@@ -232,6 +233,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
 
   // Every wait of the module steps ends as soon as the run is asked to stop.
   platform::AbortScope stopWaits(request.abort);
+  // ... and as soon as the module is found gone.
+  const platform::LineWatch line;
   KolvarCopyClass link(portName_);
   if (request.speed > 0) {
     link.Close();
@@ -296,6 +299,19 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   return result_;
 }
 
+bool ArchDoingClass::LineLost(KolvarCopyClass& link) {
+  if (link.Port().Lost()) deviceLost_ = true;
+  if (deviceLost_ && !lostSaid_) {
+    lostSaid_ = true;
+    aborted_ = true;
+    Log(kDeviceLost);
+    // Whatever went wrong before, this is why the run ends.
+    result_ = kPortNotOpened;
+    reason_ = kDeviceLost;
+  }
+  return deviceLost_;
+}
+
 bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
   Log(std::string(kLogin) + portName_ + "> drukarki.");
   iBuffer command;
@@ -312,6 +328,7 @@ bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
     if (link.Port().Hungup()) break;
     Wait(900);
   }
+  if (LineLost(link)) return false;
   Log(kNoLogin);
   Fail(kPortNotOpened, kNoLogin);
   return false;
@@ -320,6 +337,7 @@ bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
 void ArchDoingClass::ReadStatus(KolvarCopyClass& link) {
   Log(kReadingDirectory);
   const auto& status = link.ReadStatus(data_, true);
+  if (LineLost(link)) return;
   serialNumber_ = status[1];
   uniqueNumber_ = status[2];
   if (serialNumber_.size() < 6) {
@@ -339,6 +357,7 @@ void ArchDoingClass::ReadStatus(KolvarCopyClass& link) {
 void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
   data_.Clear();
   const bool read = link.ReadDirectory(data_);
+  if (LineLost(link)) return;
   if (!read || data_.Length() == 0) {
     const std::string line =
         "<" + portName_ + "> " + uniqueNumber_ + (read ? kEmptyDirectory : kNoDirectory);
@@ -423,11 +442,7 @@ void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& pa
       const std::string name = parser.name + "_" + parser.date + ".ej";
       if (leftCount++ < 5) left += (left.empty() ? "" : ", ") + name;
     }
-    if (deviceLost_) {
-      Log(kDeviceLost);
-      Fail(kPortNotOpened, kDeviceLost);
-      return;
-    }
+    if (LineLost(link)) return;
   }
   if (leftCount > 0 && result_ >= 0)
     Fail(kDeviceFailed, kFilesLeft + left + (leftCount > 5 ? ", ..." : "") + " (" +

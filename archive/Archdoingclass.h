@@ -106,6 +106,8 @@ class ArchDoingClass {
   void Wait(int ms) const;
   bool LogIntoCopy(KolvarCopyClass& link);
   void ReadStatus(KolvarCopyClass& link);
+  // Whether the module has gone; the first time, says so and ends the run.
+  bool LineLost(KolvarCopyClass& link);
   void ReadDirectoryLines(KolvarCopyClass& link);
   void ListDiskFiles();
   void TrimDirectoryLines(DirInterpreterClass& parser);
@@ -137,4 +139,5 @@ class ArchDoingClass {
   int filesWritten_ = 0;
   int filesRead_ = 0;
   bool deviceLost_ = false;
+  bool lostSaid_ = false;
 };

@@ -23,6 +23,9 @@ using ctrl::kEsc;
 using ctrl::kSub;
 
 constexpr const char* kFrameEnd = "\x1b\\";
+// A reply frame is a few hundred bytes; a line that brings far more is
+// not answering.
+constexpr ReadLimits kFrameLimits{16 * 1024, -1};
 
 // Reply waits of the printer's requests, in milliseconds of silence.
 constexpr int kClockWait = 200;
@@ -192,7 +195,7 @@ const char* DrukarkaClass::ReadClock() {
   iBuffer request("0#c");
   if (!SendPlain(request)) return result_.Data();
   iBuffer reply;
-  port_.ReadUntil(reply, kClockWait, kFrameEnd);
+  port_.ReadUntil(reply, kClockWait, kFrameEnd, kFrameLimits);
   if (reply.Find("#C", 0) < 0) return result_.Data();  // no reply
   int year = FullYear(static_cast<int>(reply.IntAfter("#C")));
   int month = static_cast<int>(reply.NextInt());
@@ -239,7 +242,7 @@ const char* DrukarkaClass::ReadModel(int kind) {
   iBuffer request("#v");
   if (!SendPlain(request)) return result_.Data();
   iBuffer reply;
-  port_.ReadUntil(reply, kModelWait, kFrameEnd);
+  port_.ReadUntil(reply, kModelWait, kFrameEnd, kFrameLimits);
   int marker = reply.Find("#R", 0);
   if (marker <= 0) return result_.Data();
   ClassifyModel(reply, marker);
@@ -271,7 +274,7 @@ const char* DrukarkaClass::ReadInfo(int number, int field) {
   iBuffer request(body);
   if (!SendPlain(request)) return result_.Data();
   iBuffer r;
-  port_.ReadUntil(r, kInfoWait, kFrameEnd);
+  port_.ReadUntil(r, kInfoWait, kFrameEnd, kFrameLimits);
   if (r.LastChar() == '\\') r.Erase(r.Length() - 1, 1);
   if (r.LastChar() == kEsc) r.Erase(r.Length() - 1, 1);
   if (r.Find("#X", 0) < 0) return result_.Data();  // no reply
@@ -372,7 +375,7 @@ bool DrukarkaClass::RequestDailyReport(int reportNumber) {
   iBuffer request(body);
   if (!SendFramed(request)) return false;
   platform::Clock::Sleep(200);
-  port_.ReadUntil(result_, kDailyReportWait, kFrameEnd);
+  port_.ReadUntil(result_, kDailyReportWait, kFrameEnd, kFrameLimits);
   return true;
 }
 

@@ -12,6 +12,9 @@
 namespace {
 
 constexpr char kFrameEnd[] = "\x1b\\";
+// A reply frame is a few hundred bytes; a line that brings far more is
+// not answering.
+constexpr ReadLimits kFrameLimits{16 * 1024, -1};
 // Records of other numbers skipped, or refills made, before an exchange gives up.
 constexpr int kMaxReadRounds = 64;
 // Hex characters of each command's data record.
@@ -340,7 +343,8 @@ int ECRClass::ReadRecord() {
 
 bool ECRClass::RefillReception() {
   iBuffer more;
-  if (!port_.ReadUntil(more, replyWait_, kFrameEnd) || more.Length() == 0) return false;
+  if (!port_.ReadUntil(more, replyWait_, kFrameEnd, kFrameLimits) || more.Length() == 0)
+    return false;
   reception_.Append(more);
   return true;
 }
@@ -351,7 +355,7 @@ bool ECRClass::Transact(iBuffer& body) {
   replyLetter_ = 0;
   recordData_.Clear();
   reception_.Clear();
-  if (!port_.ReadUntil(reception_, replyWait_, kFrameEnd)) return false;
+  if (!port_.ReadUntil(reception_, replyWait_, kFrameEnd, kFrameLimits)) return false;
   std::string received;  // for the trace only
   if (log_ != nullptr) received.assign(View(reception_));
 
@@ -708,7 +712,8 @@ int ECRClass::SendRawLine(std::string_view text, std::string_view title) {
   request_.AppendBytes("\r\n", 2);
   request_.AppendBytes(text.data(), static_cast<int>(text.size()));
   if (!port_.WriteRetry(request_)) return -1;
-  if (!port_.ReadUntil(reception_, 15000, kFrameEnd) || reception_.Length() < 10) return -1;
+  if (!port_.ReadUntil(reception_, 15000, kFrameEnd, kFrameLimits) || reception_.Length() < 10)
+    return -1;
   const int r = ParseRecord(recordData_);
   reception_.Clear();
   if (r != kRecordData) return -1;

@@ -220,9 +220,24 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
 
   fd_ = fd;
   open_ = true;
+  lost_ = false;
   inQueue_ = outQueue_ = 0;
   return true;
 }
+
+void FastCom::NoteLost() {
+  if (!lost_)
+    Log("Urz¹"
+        "dzenie od³¹"
+        "czone.");
+  lost_ = true;
+  platform::LineWatch::MarkLost();
+}
+
+namespace {
+// Errors by which a line says that its device has gone.
+bool DeviceGoneError(int e) { return e == EIO || e == ENXIO || e == ENODEV || e == EPIPE; }
+}  // namespace
 
 bool FastCom::Reopen() {
   if (portName_.size() < 4) return false;
@@ -326,8 +341,10 @@ std::uint32_t FastCom::SendUntil(const char* p, std::uint32_t count, std::int64_
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       lastError_ = platform::ErrnoText(errno);
+      if (DeviceGoneError(errno)) NoteLost();
       break;
     }
+    if (lost_ || Hungup()) break;
     if (deadline.Passed()) break;
     Clock::Sleep(2);  // the output queue is full: wait for the line to take it
   }
@@ -363,27 +380,48 @@ bool FastCom::ReadRaw(void* destination, std::uint32_t count, std::uint32_t& byt
   bytesRead = 0;
   if (!IsOpen() || count == 0) return false;
   const std::uint32_t queued = InQueue();
-  if (queued == 0) return false;
+  if (queued == 0) {
+    Hungup();  // nothing to read: is anybody still there?
+    return false;
+  }
   ssize_t r;
   do {
     r = ::read(fd_, destination, std::min(queued, count));
   } while (r < 0 && errno == EINTR);
+  if (r < 0 && DeviceGoneError(errno)) NoteLost();
   if (r <= 0) return false;
   bytesRead = static_cast<std::uint32_t>(r);
   return true;
 }
 
-bool FastCom::ReadUntil(iBuffer& data, int timeoutMs, const char* terminator) {
+bool FastCom::ReadUntil(iBuffer& data, int timeoutMs, const char* terminator, ReadLimits limits) {
   if (!IsOpen()) return false;
   data.Clear();
   const int timeout = std::max(1, timeoutMs);
   const std::size_t termLength = terminator != nullptr ? std::strlen(terminator) : 0;
-  // The silence allowed; every byte starts it again.
+  const std::size_t maxBytes = static_cast<std::size_t>(std::max(1, limits.maxBytes));
+  std::int64_t totalMs = limits.totalMs;
+  if (totalMs < 0) {
+    const std::int64_t baud = std::max<std::uint32_t>(baudRate_, 300);
+    totalMs = timeout + static_cast<std::int64_t>(maxBytes) * 20000 / baud;
+  }
+  // The silence allowed (every byte starts it again), and the whole read.
   platform::Deadline silence(timeout);
-  while (!silence.Passed()) {
+  const platform::Deadline whole(totalMs);
+  // Silence and the terminator are endings the caller judges; the limits
+  // and a lost device are not.
+  bool ended = false;
+  for (;;) {
+    if (silence.Passed()) {
+      ended = true;
+      break;
+    }
+    if (whole.Passed()) break;
     bytesRead_ = 0;
-    ReadRaw(chunk_.data(), static_cast<std::uint32_t>(chunk_.size()), bytesRead_);
+    const std::size_t room = maxBytes - static_cast<std::size_t>(data.Length());
+    ReadRaw(chunk_.data(), static_cast<std::uint32_t>(std::min(chunk_.size(), room)), bytesRead_);
     if (bytesRead_ == 0) {
+      if (lost_) break;
       Clock::Sleep(20);
       continue;
     }
@@ -392,8 +430,10 @@ bool FastCom::ReadUntil(iBuffer& data, int timeoutMs, const char* terminator) {
     const auto length = static_cast<std::size_t>(data.Length());
     if (termLength > 0 && length >= termLength &&
         std::memcmp(data.Data() + length - termLength, terminator, termLength) == 0) {
+      ended = true;
       break;
     }
+    if (length >= maxBytes) break;
     // A long reply: let more of it gather before the next read.
     if (length > 63) Clock::Sleep(3);
   }
@@ -401,14 +441,14 @@ bool FastCom::ReadUntil(iBuffer& data, int timeoutMs, const char* terminator) {
     const auto length = static_cast<std::size_t>(data.Length());
     Log("Odebrano: " + Printable(data.Data(), std::min<std::size_t>(length, 80)));
   }
-  return true;
+  return ended;
 }
 
 bool FastCom::ReadAvailable(iBuffer& data, int maximum) {
   if (maximum < 1) maximum = std::max(1, data.FreeSpace() - 1);
   if (!IsOpen()) return false;
   const std::uint32_t want = std::min(InQueue(), static_cast<std::uint32_t>(maximum));
-  if (want == 0) return true;
+  if (want == 0) return !Hungup() && !lost_;
   if (chunk_.size() < want) chunk_.resize(want);
   bytesRead_ = 0;
   if (ReadRaw(chunk_.data(), want, bytesRead_) && bytesRead_ > 0) {
@@ -433,14 +473,18 @@ bool FastCom::WaitReadable(int ms) {
   do {
     r = ::poll(&p, 1, std::max(0, static_cast<int>(ms / scale)));
   } while (r < 0 && errno == EINTR);
-  return r > 0 && (p.revents & POLLIN) != 0 && InQueue() > 0;
+  if (r > 0 && (p.revents & POLLIN) != 0 && InQueue() > 0) return true;
+  if (r > 0) Hungup();
+  return false;
 }
 
 bool FastCom::Hungup() {
   if (!IsOpen() || InQueue() > 0) return false;
   pollfd p{fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) < 0) return false;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  const bool gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (gone) NoteLost();
+  return gone;
 }
 
 std::uint32_t FastCom::OutQueue() {

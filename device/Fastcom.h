@@ -17,6 +17,15 @@
 
 class iBuffer;
 
+// The bounds of one read besides its silence: the most bytes it takes (a
+// reply that reaches them without its ending is cut there), and the whole
+// time it may last however the data flows (below 0: the silence plus twice
+// the time the line needs for maxBytes at the port's speed).
+struct ReadLimits {
+  int maxBytes = 1024 * 1024;
+  std::int64_t totalMs = -1;
+};
+
 class FastCom {
  public:
   FastCom();
@@ -48,11 +57,16 @@ class FastCom {
 
   // Clears the buffer and receives until the data ends with the terminator
   // (null or empty: none) or the line stays silent for timeoutMs (checked in
-  // 20 ms steps; every byte starts the allowance again). True when the port
-  // is open, whatever arrived; the caller judges the data.
-  bool ReadUntil(iBuffer& data, int timeoutMs, const char* terminator = nullptr);
+  // 20 ms steps; every byte starts the allowance again), but never more
+  // than the limits allow. True when the read ended by the terminator or
+  // the silence, whatever arrived (the caller judges the data); false when
+  // the port is closed, the device has gone, or the reply outgrew its
+  // limits (what came so far stays in the buffer).
+  bool ReadUntil(iBuffer& data, int timeoutMs, const char* terminator = nullptr,
+                 ReadLimits limits = {});
   // Appends up to maximum queued bytes without waiting (maximum below 1: the
-  // buffer's free room less one). The buffer grows as needed.
+  // buffer's free room less one). The buffer grows as needed. False when
+  // the port is closed or the device has gone.
   bool ReadAvailable(iBuffer& data, int maximum = 0);
 
   // Waits up to ms clock milliseconds for input to arrive; true as soon as
@@ -60,8 +74,13 @@ class FastCom {
   bool WaitReadable(int ms);
 
   // True when the device behind an open port has gone (unplugged, or the
-  // other end of the line closed) and nothing it sent is left to read.
+  // other end of the line closed) and nothing it sent is left to read. A
+  // port that finds this also marks the calling thread's line watch
+  // (platform::LineWatch), so the whole run ends its waits.
   bool Hungup();
+  // Whether the device was found gone since the port was opened (by a read,
+  // a wait, a write or Hungup).
+  bool Lost() const { return lost_; }
 
   // Bytes waiting in the kernel's input and output queues (0 when closed).
   std::uint32_t InQueue();
@@ -106,6 +125,9 @@ class FastCom {
   // Logs the outcome of a whole-buffer write; true when all of it went out.
   bool WriteOutcome(const char* p, std::uint32_t length, std::uint32_t sent, bool ok);
   void Log(const std::string& text) const;
+  // The device has gone: remembered, and the thread's run told.
+  void NoteLost();
+  bool lost_ = false;
 
   std::uint32_t inQueue_ = 0;
   std::uint32_t outQueue_ = 0;

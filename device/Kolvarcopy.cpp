@@ -76,8 +76,16 @@ bool KolvarCopyClass::ReadDirectory(iBuffer& buffer) {
   buffer.Clear();
   iBuffer chunk;
   long long wait = 10000;
+  bool spoiled = false;
   for (;;) {
-    if (!port_.ReadUntil(chunk, static_cast<int>(std::min<long long>(wait, 0x7FFFFFFF)), "\x1A")) {
+    ReadLimits limits;
+    limits.maxBytes = kDirectoryMaxBytes - buffer.Length();
+    if (limits.maxBytes <= 0 ||
+        !port_.ReadUntil(chunk, static_cast<int>(std::min<long long>(wait, 0x7FFFFFFF)), "\x1A",
+                         limits)) {
+      // Outgrown, or the module went away: whatever came is no listing.
+      buffer.Append(chunk);
+      spoiled = true;
       break;
     }
     if (chunk.Length() == 0) break;
@@ -90,7 +98,7 @@ bool KolvarCopyClass::ReadDirectory(iBuffer& buffer) {
     if (!Identified()) Clock::Sleep(10);
     return false;
   }
-  return true;
+  return !spoiled;
 }
 
 bool KolvarCopyClass::IsValidStatus(const iBuffer& reply) {
@@ -104,7 +112,8 @@ const std::array<std::string, 5>& KolvarCopyClass::ReadStatus(iBuffer& buffer, b
     if (send) WriteBytes(std::string{kEsc, 'S'});
     buffer.Clear();
     Clock::Sleep(Identified() ? 100 : 1500);
-    port_.ReadUntil(buffer, 30000, "\x1A");
+    port_.ReadUntil(buffer, 30000, "\x1A", ReadLimits{kStatusMaxBytes, -1});
+    if (port_.Lost()) break;
     if (IsValidStatus(buffer)) {
       status_[0] = buffer.ToString();
       // Line ends become NULs; pieces 8, 4, 12 and 16 (with CR LF line ends:
@@ -148,16 +157,20 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
   WriteBytes(BlockRequest(number));
   // The first byte may take the initial wait; once data flows, a short
   // silence ends the block.
-  platform::Deadline silence(Identified() ? 10000 : 15000);
+  const int firstWait = Identified() ? 10000 : 15000;
+  platform::Deadline silence(firstWait);
+  const std::int64_t baud = std::max<std::uint32_t>(port_.BaudRate(), 300);
+  const platform::Deadline whole(firstWait + std::int64_t{kBlockMaxBytes} * 20000 / baud);
   if (!port_.IsOpen()) return false;
   buffer.Clear();
   bool enqSent = false;
   int lengthAtEnq = 0;
   bool complete = false;
-  while (!silence.Passed()) {
+  while (!silence.Passed() && !whole.Passed() && buffer.Length() < kBlockMaxBytes) {
     const int before = buffer.Length();
-    if (buffer.FreeSpace() < 100) buffer.Reserve(buffer.Length() * 2 + 100);
-    port_.ReadAvailable(buffer, 0);
+    if (buffer.FreeSpace() < 100)
+      buffer.Reserve(std::min(buffer.Length() * 2 + 100, kBlockMaxBytes + 1));
+    port_.ReadAvailable(buffer, std::min(buffer.FreeSpace() - 1, kBlockMaxBytes - buffer.Length()));
     if (buffer.Length() > before) {
       // Once a reminder went out, its answer may follow the end.
       if (EndsWithBlockEnd(buffer) || (enqSent && EndsWithAnswerAfterEnd(buffer))) {

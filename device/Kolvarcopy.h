@@ -28,6 +28,13 @@ class KolvarCopyClass {
   // Once a block's bytes flow, this much silence (clock milliseconds) ends
   // the read.
   static constexpr int kBlockSilenceMs = 500;
+  // The most a reply may hold: a block (one file of the journal: a day's
+  // compressed documents, some hundred kilobytes on the busiest days), the
+  // directory listing (at most 10000 files of some 60 bytes) and the status
+  // text (under a kilobyte). A line that brings more is not the module.
+  static constexpr int kBlockMaxBytes = 4 * 1024 * 1024;
+  static constexpr int kDirectoryMaxBytes = 1024 * 1024;
+  static constexpr int kStatusMaxBytes = 16 * 1024;
 
   // Opens the port at once at 115200 baud (read constant 20).
   explicit KolvarCopyClass(const std::string& portName);
@@ -47,7 +54,8 @@ class KolvarCopyClass {
   void Identify(std::string& text) { text = Identify(); }
 
   // Reads the directory listing into the buffer (0x1A included). True when
-  // anything came.
+  // anything came, unless the listing outgrew its bound or the module went
+  // away while it came (what came stays in the buffer).
   bool ReadDirectory(iBuffer& buffer);
 
   // Reads the status text into the buffer: up to two requests (one, without
@@ -59,8 +67,10 @@ class KolvarCopyClass {
   const std::array<std::string, 5>& ReadStatus(iBuffer& buffer, bool send = true);
 
   // Reads block n into the buffer. True only for a whole block: one that
-  // ends with its 0xFF. A block cut off by silence is kept in the buffer
-  // for inspection but reported false; so is nothing at all.
+  // ends with its 0xFF. A block cut off by silence, by its size bound or by
+  // its total time (the line time of the bound, twice, and the first wait)
+  // is kept in the buffer for inspection but reported false; so is nothing
+  // at all.
   bool ReadBlock(iBuffer& buffer, int number);
 
   // Parameters of the block request: the text is kept; sub (0-9) and mode

@@ -156,11 +156,13 @@ void NormalisePrintedAnswer(const PrinterRDORepType& job, const char* name, bool
 // tail.
 void DrainPort(FastCom& port) {
   iBuffer data;
+  // A device that never falls quiet does not hold the job here.
+  const platform::Deadline limit(10000);
   do {
     data.Clear();
     port.ReadAvailable(data, 0);
     platform::Clock::Sleep(10);
-  } while (data.Length() > 0);
+  } while (data.Length() > 0 && !limit.Passed());
   for (int i = 0; i < 100; ++i) {
     data.Clear();
     port.ReadAvailable(data, 0);

@@ -1,7 +1,16 @@
 #include "jobs/Jobrecord.h"
 
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/WorkDir.h"
+
+const char* const kLineLostText =
+    "Utracono po\xB3\xB9"
+    "czenie z urz\xB9"
+    "dzeniem.";
+const char* const kLineLostCaption =
+    "B\xA3"
+    "AD KOMUNIKACJI";
 
 PrinterRDORepType::PrinterRDORepType() : dailyReportTitle("RAPORT FISKALNY DOBOWY") {}
 
@@ -51,12 +60,21 @@ bool PrinterRDORepThread::Start(PrinterRDORepType* job, WorkerFunction worker,
     done_ = std::make_shared<std::atomic<bool>>(false);
     auto done = done_;
     thread_ = std::thread([job, worker, done] {
-      try {
-        worker(job);
-      } catch (...) {
-        job->result = kJobFailed;
+      bool lost = false;
+      {
+        const platform::LineWatch line;
+        try {
+          worker(job);
+        } catch (...) {
+          job->result = kJobFailed;
+        }
+        lost = line.Lost();
       }
+      if (lost) job->result = kJobLineLost;
       job->busy = false;
+      // Said once the job is over, so the answer holds nothing up.
+      if (lost)
+        platform::Prompt().Message(kLineLostText, kLineLostCaption, platform::MessageKind::Error);
       done->store(true);
     });
   } catch (...) {

@@ -128,6 +128,11 @@ std::string JobOutputFile(const PrinterRDORepType& job);
 
 // Result code left by a worker that ended by an exception or never ran.
 inline constexpr std::int32_t kJobFailed = -204;
+// Result code of a job whose device went away while it ran.
+inline constexpr std::int32_t kJobLineLost = -206;
+// What the user is told then.
+extern const char* const kLineLostText;
+extern const char* const kLineLostCaption;
 
 // Runs one worker function on the record on a thread of its own. The object
 // is owned by the main window and reused for every job; a finished thread is
@@ -145,7 +150,9 @@ class PrinterRDORepThread {
   // per-job results (`result`, `lineCount`, `charCount`, `outputPath`) and
   // `abort` are cleared, `fill` (when given) writes the request fields, and
   // the thread starts. The worker's end clears `busy` whatever happened; an
-  // exception from the worker leaves kJobFailed in `result`.
+  // exception from the worker leaves kJobFailed in `result`. A worker whose
+  // device went away (platform::LineWatch) leaves its waits at once; its
+  // job ends with kJobLineLost and the user is told so.
   bool Start(PrinterRDORepType* job, WorkerFunction worker,
              const std::function<void(PrinterRDORepType&)>& fill = {});
 

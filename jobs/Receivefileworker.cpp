@@ -24,14 +24,12 @@ constexpr int kDeviceCoding = 5;
 constexpr unsigned char kEndMazovia = 0x1A;
 constexpr unsigned char kEndDevice = 0xFF;
 
-// Sleeps ms clock milliseconds, ending early when the job is aborted.
+// Sleeps ms clock milliseconds, ending early when the job is aborted or its
+// line has gone.
 void SleepUnlessAborted(const PrinterRDORepType& job, int ms) {
-  const std::int64_t end = platform::Clock::MonotonicMs() + ms;
-  while (!job.abort) {
-    const std::int64_t left = end - platform::Clock::MonotonicMs();
-    if (left <= 0) return;
-    platform::Clock::Sleep(static_cast<int>(std::min<std::int64_t>(left, kAbortPollMs)));
-  }
+  const platform::Deadline end(ms);
+  while (!job.abort && !end.Passed())
+    platform::Clock::Sleep(static_cast<int>(std::min<std::int64_t>(end.LeftMs(), kAbortPollMs)));
 }
 
 }  // namespace
@@ -84,7 +82,7 @@ void ReceiveFileWorker(PrinterRDORepType* job) {
   bool ended = false;
   while (!ended && budget > 0 && !job->abort) {
     received.Clear();
-    port.ReadAvailable(received);
+    if (!port.ReadAvailable(received)) break;  // the line has gone
     if (received.Length() == 0) {
       SleepUnlessAborted(*job, kIdleSleepMs);
       budget -= kIdleSleepMs;

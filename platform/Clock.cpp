@@ -21,6 +21,7 @@ double g_anchorScaled = 0.0;
 std::optional<LocalTime> g_fixed;
 std::int64_t g_fixedAtMs = 0;
 thread_local const std::atomic<bool>* t_abort = nullptr;
+thread_local std::atomic<bool>* t_lineLost = nullptr;
 
 double ScaledNowLocked() {
   const double realMs =
@@ -90,20 +91,32 @@ void Clock::Sleep(int ms) {
   const auto realEnd =
       SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                std::chrono::duration<double, std::milli>(ms / scale));
-  if (t_abort == nullptr) {
+  if (t_abort == nullptr && t_lineLost == nullptr) {
     std::this_thread::sleep_until(realEnd);
     return;
   }
-  // In short slices, looking at the abort flag between them.
+  // In short slices, looking at the abort and line flags between them.
   constexpr auto kSlice = std::chrono::milliseconds(10);
-  while (!t_abort->load()) {
+  while (!Aborted()) {
     const auto now = SteadyClock::now();
     if (now >= realEnd) return;
     std::this_thread::sleep_until(std::min(realEnd, now + kSlice));
   }
 }
 
-bool Clock::Aborted() { return t_abort != nullptr && t_abort->load(); }
+bool Clock::Aborted() {
+  return (t_abort != nullptr && t_abort->load()) || (t_lineLost != nullptr && t_lineLost->load());
+}
+
+LineWatch::LineWatch() : previous_(t_lineLost) { t_lineLost = &lost_; }
+
+LineWatch::~LineWatch() { t_lineLost = previous_; }
+
+void LineWatch::MarkLost() {
+  if (t_lineLost != nullptr) t_lineLost->store(true);
+}
+
+bool LineWatch::LostHere() { return t_lineLost != nullptr && t_lineLost->load(); }
 
 AbortScope::AbortScope(const std::atomic<bool>* flag) : previous_(t_abort) { t_abort = flag; }
 

@@ -31,10 +31,12 @@ class Clock {
   static std::int64_t MonotonicMs();
 
   // Sleeps for ms clock milliseconds (ms / scale real milliseconds); ends
-  // early when the calling thread's run is aborted (AbortScope).
+  // early when the calling thread's run is aborted (AbortScope) or its
+  // device is gone (LineWatch).
   static void Sleep(int ms);
 
-  // Whether the calling thread's run has been asked to stop.
+  // Whether the calling thread's run has been asked to stop, or its device
+  // has gone.
   static bool Aborted();
 
   // Tests: 1 is real time, 50 runs waits fifty times faster.
@@ -60,6 +62,29 @@ class AbortScope {
 
  private:
   const std::atomic<bool>* previous_;
+};
+
+// Watches the device line of the calling thread's run for the life of the
+// scope. Once a port used on this thread finds its device gone (MarkLost),
+// every Clock::Sleep of the thread ends at once and every Deadline counts as
+// passed, so the run leaves its exchanges at once whatever their budgets;
+// the run's owner asks Lost() afterwards to say why it ended. Scopes nest;
+// outside any scope MarkLost does nothing.
+class LineWatch {
+ public:
+  LineWatch();
+  ~LineWatch();
+  LineWatch(const LineWatch&) = delete;
+  LineWatch& operator=(const LineWatch&) = delete;
+  bool Lost() const { return lost_.load(); }
+  // Marks the calling thread's innermost watch.
+  static void MarkLost();
+  // Whether the calling thread's innermost watch is marked.
+  static bool LostHere();
+
+ private:
+  std::atomic<bool> lost_{false};
+  std::atomic<bool>* previous_;
 };
 
 // A time budget on the clock: ms clock milliseconds from its start. It has

@@ -18,6 +18,7 @@
 #include "device/Usbclass.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/UiBridge.h"
 #include "tools/Windowtext.h"
 
@@ -148,7 +149,9 @@ void TKopiaElektronicznaForm::FormShow() {
   PrinterRDORepType* record = job;
   QPointer<TKopiaElektronicznaForm> guard(this);
   thread_ = std::thread([this, record, mainWindow, self, setup, guard] {
+    bool lost = false;
     {
+      const platform::LineWatch line;
       JobBusyGuard busy(*record);
       if (busy.Taken()) {
         // The main window ends the show as it ends a job: through the
@@ -164,7 +167,11 @@ void TKopiaElektronicznaForm::FormShow() {
         holdsBusy_ = false;
         record->abort = false;
       }
+      lost = line.Lost();
     }
+    // Said once the devices are free again.
+    if (lost && !abort_)
+      platform::Prompt().Message(kLineLostText, kLineLostCaption, platform::MessageKind::Error);
     if (!abort_)
       QMetaObject::invokeMethod(this, [this] { ShowEnded(); }, Qt::QueuedConnection);
   });

@@ -24,6 +24,8 @@ class TestHttpServer {
     bool silent = false;
     // Announces more than it sends, then closes.
     bool cut = false;
+    // Above 0: the body goes out one byte every this many milliseconds.
+    int trickleMs = 0;
   };
 
   TestHttpServer() {
@@ -101,8 +103,16 @@ class TestHttpServer {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
                       std::to_string(announced) + "\r\nConnection: close\r\n\r\n" + reply.body;
     std::size_t sent = 0;
-    while (sent < out.size()) {
-      const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+    const std::size_t head = out.size() - reply.body.size();
+    while (sent < out.size() && !stop_) {
+      std::size_t piece = out.size() - sent;
+      if (reply.trickleMs > 0 && sent >= head) {
+        ::usleep(static_cast<useconds_t>(reply.trickleMs) * 1000);
+        piece = 1;
+      } else if (reply.trickleMs > 0) {
+        piece = head - sent;
+      }
+      const ssize_t n = ::send(fd, out.data() + sent, piece, MSG_NOSIGNAL);
       if (n <= 0) break;
       sent += static_cast<std::size_t>(n);
     }

@@ -235,6 +235,21 @@ TEST_F(UpgradeCheck, SilentServerEndsByTheTimeoutWithoutBlocking) {
   EXPECT_EQ(Questions(), 0);
 }
 
+// A server that keeps sending a byte now and then is never silent for long,
+// yet the check gives up on it as on a silent one: no question, nothing
+// saved, and the start-up goes on.
+TEST_F(UpgradeCheck, TricklingServerEndsByTheTotalTimeLikeASilentOne) {
+  settings_.timeoutMs = 3000;
+  settings_.versionTotalMs = 1500;
+  TestHttpServer::Reply trickle{200, "9.9.9.9" + std::string(2000, ' ')};
+  trickle.trickleMs = 100;
+  server_.Set("/kropla.txt", trickle);
+  Upgrader up(settings_);
+  EXPECT_EQ(Check(up, server_.Url("/kropla"), 60000), UpgradeResult::NotStarted);
+  EXPECT_EQ(Questions(), 0);
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(UpgradeCheck, SecondRunAndNoAddressMakeNoRequest) {
   server_.Set("/odczyt.txt", {200, "1.4.2.7"});
   Upgrader up(settings_);

@@ -33,6 +33,7 @@
 #include "tests/fixtures/ReportLines.h"
 #include "tests/fixtures/Signedday.h"
 #include "tests/sim/DlzEncoder.h"
+#include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/support/Tempworkdir.h"
@@ -373,6 +374,30 @@ TEST(SignatureWindowLife, ADestroyedWindowIsNoLongerReached) {
     EXPECT_EQ(SignatureWindow, &signature);
   }
   EXPECT_EQ(SignatureWindow, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The module goes away while the copy window reads it: the show ends, the
+// devices are free again, and the user is told the connection was lost.
+TEST_F(CopyWindowTest, AModuleGoneDuringAShowEndsItAndSaysSo) {
+  Start(fixtures::ToJournalConfig(journal));
+  ASSERT_TRUE(ShowEnded());
+  device.reset();
+  auto quiet = std::make_shared<sim::GoesQuietModel>(module, "");
+  quiet->Arm();
+  device = std::make_unique<sim::PtyDevice>(quiet, 5);
+  prompt.ClearEntries();
+  copy->hide();
+  copy->show();
+  ASSERT_TRUE(SpinUntil([&] { return quiet->Quiet(); }, 60000));
+  SpinUntil([] { return false; }, 100);
+  device.reset();
+  ASSERT_TRUE(SpinUntil([this] { return !copy->ShowRunning() && !w->Job().busy; }, 60000));
+  ASSERT_TRUE(SpinUntil([this] { return !prompt.Entries().empty(); }, 10000));
+  EXPECT_EQ(prompt.Entries().back().text, kLineLostText);
 }
 
 }  // namespace

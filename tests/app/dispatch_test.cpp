@@ -29,6 +29,7 @@
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/Printerprintouts.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -497,6 +498,71 @@ TEST_F(DispatchTest, ASettlementByDatesRunsAsItsReportAndTheChoiceStays) {
     EXPECT_EQ(w->CurrentOperation(), 43);
   }
   Workers().copy = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// A device that goes away in the middle of a job, on every road: the job
+// stops waiting for it, ends with the lost-line result, and the user is told
+// the connection was lost.
+TEST_F(DispatchTest, ADeviceGoneMidJobEndsTheJobAndSaysSo) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<sim::DeviceModel>()> model;
+    int code;
+    int layout;
+    const char* quietFrom;  // the request from which on it is silent
+  };
+  const Case cases[] = {
+      {"printer", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1, ""},
+      {"printer while it prints", [] { return std::make_shared<sim::PrinterModel>(); }, 1, 1, "#o"},
+      {"module", [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }, 8, 2,
+       ""},
+      {"cash register", [] { return std::make_shared<sim::CashRegisterModel>(); }, 101, 4, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Found as usual; silent from the job's request on.
+    auto quiet = std::make_shared<sim::GoesQuietModel>(c.model(), c.quietFrom);
+    Start(quiet);
+    ASSERT_EQ(w->LayoutMode(), c.layout);
+    ASSERT_TRUE(Choose(c.code));
+    quiet->Arm();
+    w->WykonajClick();
+    ASSERT_TRUE(w->Job().busy);
+    ASSERT_TRUE(SpinUntil([&] { return quiet->Quiet(); }, 60000));
+    SpinUntil([] { return false; }, 100);
+    device.reset();
+    ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
+    EXPECT_EQ(w->Job().result, kJobLineLost);
+    ASSERT_TRUE(SpinUntil([&] { return !Said().empty(); }, 10000));
+    EXPECT_EQ(Said(), std::vector<std::string>{kLineLostText});
+    w.reset();
+    prompt.ClearEntries();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sender's line goes away while the file reception waits for it.
+TEST_F(DispatchTest, AFileReceptionWhoseLineGoesEndsAndSaysSo) {
+  w = std::make_unique<TTakroForm>(false);
+  w->LayoutPrinterMode();
+  device = std::make_unique<sim::PtyDevice>(std::make_shared<sim::SilentModel>(), 6);
+  w->Job().SetPortName(device->PortName());
+  ASSERT_TRUE(Choose(6));
+  w->WykonajClick();
+  ASSERT_TRUE(w->Job().busy);
+  SpinUntil([] { return false; }, 200);
+  device.reset();
+  ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
+  EXPECT_EQ(w->Job().result, kJobLineLost);
+  ASSERT_TRUE(SpinUntil([&] { return !Said().empty(); }, 10000));
+  EXPECT_EQ(Said().back(), kLineLostText);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Forms.h"
@@ -22,10 +24,12 @@
 #include "device/Drukarka.h"
 #include "device/Ecrclass.h"
 #include "device/Frame.h"
+#include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
 #include "tests/sim/CashRegisterModel.h"
+#include "tests/sim/Goesquiet.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tools/Documentexamples.h"
@@ -268,6 +272,32 @@ TEST_F(DocumentCheckTest, NothingReachesTheDevicesDuringADeviceSearch) {
   ASSERT_GE(m.size(), 2u);
   EXPECT_EQ(m[0], m[1]);
   EXPECT_NE(m[0], text::kNoDevice);
+}
+
+}  // namespace
+
+namespace {
+
+// The printer goes away while the window asks for its model: the user is
+// told the connection was lost, and the devices are free again.
+TEST_F(DocumentCheckTest, APrinterGoneDuringItsReadIsSaid) {
+  auto printer = std::make_shared<sim::PrinterModel>();
+  printer->SetModel("KOLVAR QM-7", "ver. 1.00", 1);
+  auto quiet = std::make_shared<sim::GoesQuietModel>(printer, "");
+  quiet->Arm();
+  printerPort = std::make_unique<sim::PtyDevice>(quiet, 5);
+  w->Devices().Printer()->SetPort("COM5", 9600);
+  std::thread killer([&] {
+    const auto until = platform::Clock::MonotonicMs() + 600000;
+    while (!quiet->Quiet() && platform::Clock::MonotonicMs() < until) platform::Clock::Sleep(5);
+    platform::Clock::Sleep(20);
+    printerPort.reset();
+  });
+  OpenFromMenu();
+  killer.join();
+  const auto said = Messages();
+  EXPECT_NE(std::find(said.begin(), said.end(), kLineLostText), said.end());
+  EXPECT_FALSE(w->Job().busy);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "device/Fastcom.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -132,6 +133,8 @@ class Program {
   }
 
   void Signal(int signo) { ::kill(pid_, signo); }
+  // To the program's process group (a child that made its own group).
+  void SignalGroup(int signo) { ::kill(-pid_, signo); }
 
   // The program's own lines ("odczyt: ..."), without the toolkit's notices.
   std::vector<std::string> OwnLines() const {
@@ -753,6 +756,99 @@ TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
   EXPECT_LT(files, static_cast<int>(s.config.files.size()));
   EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A signal passed on twice (as service managers and `timeout` do), to the
+// program or to its whole process group, ends a run in order: the status of
+// the signal, every thread stopped, and the run's log ending with the line
+// that says it was stopped.
+TEST(Process, SignalsInQuickSuccessionEndTheRunInOrder) {
+  struct Case {
+    const char* what;
+    int signo;
+    int count;
+    bool group;
+  };
+  const Case cases[] = {
+      {"SIGTERM twice", SIGTERM, 2, false},
+      {"SIGTERM twice to the group", SIGTERM, 2, true},
+      {"SIGINT twice to the group", SIGINT, 2, true},
+      {"SIGTERM five times", SIGTERM, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchivingSetup s(false);
+    Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {},
+              [] { ::setpgid(0, 0); });
+    ASSERT_TRUE(s.WaitForBlocks(3, 240000)) << p.Report();
+    for (int i = 0; i < c.count; ++i) {
+      if (c.group) {
+        p.SignalGroup(c.signo);
+      } else {
+        p.Signal(c.signo);
+      }
+      ::usleep(1000);
+    }
+    EXPECT_EQ(p.WaitExit(60000), 128 + c.signo) << p.Report();
+    const std::string log = FileBytes(s.archive / "log" / "log.txt");
+    const std::string last = "> Przerwano dzia\xB3" "anie przez u\xBFytkownika.\r\n";
+    ASSERT_GE(log.size(), last.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+    EXPECT_EQ(p.Stderr().find("nie zako\xC5\x84" "czy\xC5\x82"), std::string::npos) << p.Report();
+    EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 2);
+  }
+  // The same while the first show still searches a device that never answers.
+  sim::TempWorkDir home;
+  sim::PtyDevice pty(std::make_shared<sim::SilentModel>(), 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({"COM5", archive.string()}, home.Path().string(), {}, [] { ::setpgid(0, 0); });
+  ASSERT_TRUE(pty.WaitReceived(2, 60000));
+  p.SignalGroup(SIGTERM);
+  ::usleep(1000);
+  p.SignalGroup(SIGTERM);
+  EXPECT_EQ(p.WaitExit(60000), 128 + SIGTERM) << p.Report();
+}
+
+}  // namespace
+
+namespace {
+
+// The module goes away while the unattended run reads its directory: the
+// run ends by itself at once, saying the connection was lost, with a status
+// that is not success and the log's last line saying why.
+TEST(Process, ModuleGoneDuringTheDirectoryReadEndsTheRunSayingSo) {
+  sim::TempWorkDir home;
+  fixtures::JournalOptions o;
+  o.days = 3;
+  auto module =
+      std::make_shared<sim::JournalModel>(fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
+  auto quiet = std::make_shared<sim::GoesQuietModel>(module, "\x1b" "D");
+  quiet->Arm();
+  auto device = std::make_unique<sim::PtyDevice>(quiet, 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({"COM5", archive.string(), "1"}, home.Path().string());
+  const std::int64_t until = platform::Clock::MonotonicMs() + 240000;
+  while (!quiet->Quiet() && platform::Clock::MonotonicMs() < until) platform::Clock::Sleep(5);
+  ASSERT_TRUE(quiet->Quiet()) << p.Report();
+  platform::Clock::Sleep(100);
+  device.reset();
+  const int status = p.WaitExit(120000);
+  EXPECT_NE(status, 0) << p.Report();
+  EXPECT_NE(status, -1) << p.Report();
+  EXPECT_NE(p.Stderr().find("archiwizacja nieudana: Utracono po\xC5\x82\xC4\x85" "czenie"),
+            std::string::npos)
+      << p.Report();
+  const std::string log = FileBytes(archive / "log" / "log.txt");
+  const std::string last =
+      "z b\xB3\xEA" "dem: Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.\r\n";
+  ASSERT_GE(log.size(), last.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
 }
 
 }  // namespace

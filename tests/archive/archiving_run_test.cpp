@@ -20,6 +20,7 @@
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "tests/sim/DlzEncoder.h"
+#include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -446,6 +447,42 @@ TEST_F(ArchivingRun, JobWritesItsLogInOrder) {
     at = found + piece.size();
   }
   EXPECT_EQ(log.substr(4, 1), ".");  // "YYYY.MM.DD hh:mm:ss.mmm> "
+}
+
+}  // namespace
+
+namespace {
+
+// The module goes away while the run waits for its status or its
+// directory: the run ends at once saying so, not later with a complaint
+// about the answer, and nothing is written.
+TEST_F(ArchivingRun, ModuleGoneBeforeTheBlocksEndsTheRunSayingSo) {
+  struct Case {
+    const char* step;
+    const char* request;
+  };
+  const Case cases[] = {{"status", "\x1bS"}, {"directory", "\x1b" "D"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    config_ = SoundJournal(3);
+    module_ = std::make_shared<sim::JournalModel>(config_);
+    auto quiet = std::make_shared<sim::GoesQuietModel>(module_, c.request);
+    quiet->Arm();
+    device_ = std::make_unique<sim::PtyDevice>(quiet, kCom);
+    std::thread killer([&] {
+      const auto until = platform::Clock::MonotonicMs() + 600000;
+      while (!quiet->Quiet() && platform::Clock::MonotonicMs() < until) platform::Clock::Sleep(5);
+      platform::Clock::Sleep(50);
+      device_.reset();
+    });
+    const auto result = RunOnce();
+    killer.join();
+    EXPECT_EQ(result, ArchDoingClass::kPortNotOpened) << reason_;
+    EXPECT_EQ(reason_, "Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.");
+    EXPECT_TRUE(Logged("Utracono po\xB3\xB9" "czenie"));
+    EXPECT_FALSE(Logged("numeru seryjnego"));
+    EXPECT_EQ(AllBlockRequests(), 0);
+  }
 }
 
 }  // namespace

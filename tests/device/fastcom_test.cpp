@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -487,3 +488,107 @@ TEST(FastCom, AnAbortedRunEndsItsReadAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   stopper.join();
 }
+
+namespace {
+
+// Once asked anything, sends chunk after chunk, pausing pauseMs after each,
+// and never a line end.
+class Endless : public sim::DeviceModel {
+ public:
+  Endless(std::size_t chunk, int pauseMs) : chunk_(chunk, 'A'), pauseMs_(pauseMs) {}
+  void OnReceive(std::string_view, sim::Line& line) override {
+    asked_ = true;
+    OnIdle(line);
+  }
+  void OnIdle(sim::Line& line) override {
+    if (!asked_) return;
+    line.Write(chunk_);
+    if (pauseMs_ > 0) line.Pause(pauseMs_);
+  }
+
+ private:
+  std::string chunk_;
+  int pauseMs_;
+  bool asked_ = false;
+};
+
+// A read ends by its limits however the device keeps sending: a flood stops
+// at the size bound, a trickle that is never silent for long at the total
+// time. Either way the read reports that it did not end properly, and takes
+// no more than its bound.
+TEST(FastCom, ADeviceThatNeverStopsSendingIsCutByTheReadsLimits) {
+  struct Case {
+    const char* what;
+    std::size_t chunk;
+    int pauseMs;
+    ReadLimits limits;
+  };
+  const Case cases[] = {
+      {"flood", 4096, 0, {64 * 1024, 600000}},
+      {"trickle", 1, 40, {1024 * 1024, 1500}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::TempWorkDir work;
+    auto dev = std::make_unique<sim::PtyDevice>(std::make_shared<Endless>(c.chunk, c.pauseMs), 5);
+    FastCom port;
+    ASSERT_TRUE(port.Open("COM5"));
+    iBuffer request("?");
+    ASSERT_TRUE(port.Write(request));
+    iBuffer in;
+    auto read =
+        std::async(std::launch::async, [&] { return port.ReadUntil(in, 2000, "\r\n", c.limits); });
+    // A read that does not end is shown up by taking the device away.
+    if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) dev.reset();
+    EXPECT_FALSE(read.get());
+    EXPECT_GT(in.Length(), 0);
+    EXPECT_LE(in.Length(), c.limits.maxBytes);
+    EXPECT_FALSE(port.Lost());
+  }
+}
+
+// Replies the first part of an answer and then nothing.
+class HalfAnswer : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view, sim::Line& line) override { line.Write("STATUS cz"); }
+};
+
+// A device that goes away in the middle of a reply ends the read at once,
+// not after the silence: the read fails, the port knows the device is gone,
+// so does the run's line watch, and every later read and wait on the thread
+// gives up at once.
+TEST(FastCom, ADeviceGoneMidReplyEndsTheReadAndTheRunsWaits) {
+  sim::TempWorkDir work;
+  auto dev = std::make_unique<sim::PtyDevice>(std::make_shared<HalfAnswer>(), 5);
+  FastCom port;
+  ASSERT_TRUE(port.Open("COM5"));
+  std::atomic<bool> lostInWatch{false};
+  std::atomic<bool> sleepCut{false};
+  iBuffer in;
+  auto read = std::async(std::launch::async, [&] {
+    const platform::LineWatch watch;
+    iBuffer request("S");
+    port.Write(request);
+    const bool ended = port.ReadUntil(in, 60000, "\x1a");
+    lostInWatch = watch.Lost();
+    const auto before = Clock::MonotonicMs();
+    Clock::Sleep(60000);
+    sleepCut = Clock::MonotonicMs() - before < 30000;
+    return ended;
+  });
+  ASSERT_TRUE(dev != nullptr);
+  const auto until = Clock::MonotonicMs() + 10000;
+  while (port.InQueue() == 0 && in.Length() == 0 && Clock::MonotonicMs() < until) Clock::Sleep(5);
+  Clock::Sleep(200);
+  dev.reset();
+  ASSERT_EQ(read.wait_for(std::chrono::seconds(50)), std::future_status::ready);
+  EXPECT_FALSE(read.get());
+  EXPECT_EQ(Text(in), "STATUS cz");
+  EXPECT_TRUE(port.Lost());
+  EXPECT_TRUE(lostInWatch);
+  EXPECT_TRUE(sleepCut);
+  iBuffer more;
+  EXPECT_FALSE(port.ReadAvailable(more));
+}
+
+}  // namespace

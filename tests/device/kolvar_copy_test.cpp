@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +302,63 @@ TEST_F(KolvarCopyTest, WorksThroughAPrinterInPassThrough) {
   link.SetParams("", 3, 0);
   EXPECT_TRUE(link.ReadBlock(buffer, 12));
   EXPECT_EQ(buffer.ToString(), module->BlockReply(12));
+}
+
+}  // namespace
+
+namespace {
+
+// Identifies itself, then answers every other request with bytes that
+// never end.
+class EndlessModule : public sim::DeviceModel {
+ public:
+  void OnReceive(std::string_view bytes, sim::Line& line) override {
+    if (bytes.find("\x1bY") != std::string_view::npos) {
+      line.Write("EJ3 1.0\r\n");
+      return;
+    }
+    streaming_ = true;
+    OnIdle(line);
+  }
+  void OnIdle(sim::Line& line) override {
+    if (streaming_) line.Write(std::string(64 * 1024, 'A'));
+  }
+
+ private:
+  bool streaming_ = false;
+};
+
+// A line that never stops sending holds no read of the module for good nor
+// fills the memory: each read stops at the bound of what it reads, and
+// reports no valid reply.
+TEST_F(KolvarCopyTest, AnEndlessReplyStopsAtTheBoundOfWhatIsRead) {
+  struct Case {
+    const char* what;
+    std::function<bool(KolvarCopyClass&, iBuffer&)> read;
+    int bound;
+  };
+  const Case cases[] = {
+      {"block", [](KolvarCopyClass& l, iBuffer& b) { return l.ReadBlock(b, 12); },
+       KolvarCopyClass::kBlockMaxBytes},
+      {"status", [](KolvarCopyClass& l, iBuffer& b) { return !l.ReadStatus(b)[1].empty(); },
+       KolvarCopyClass::kStatusMaxBytes},
+      {"directory", [](KolvarCopyClass& l, iBuffer& b) { return l.ReadDirectory(b); },
+       KolvarCopyClass::kDirectoryMaxBytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto device = std::make_unique<sim::PtyDevice>(std::make_shared<EndlessModule>(), 7);
+    KolvarCopyClass link(device->PortName());
+    link.Identify();
+    ASSERT_EQ(link.ModuleKind(), KolvarCopyClass::kEj3);
+    iBuffer buffer;
+    auto read = std::async(std::launch::async, [&] { return c.read(link, buffer); });
+    // A read that does not end is shown up by taking the line away.
+    if (read.wait_for(std::chrono::seconds(120)) != std::future_status::ready) device.reset();
+    EXPECT_FALSE(read.get());
+    EXPECT_GT(buffer.Length(), 0);
+    EXPECT_LE(buffer.Length(), c.bound);
+  }
 }
 
 }  // namespace

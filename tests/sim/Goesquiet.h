@@ -1,0 +1,49 @@
+// A device that answers through another model until it is asked a given
+// request, and from then on says nothing: the moment a test takes the line
+// away to catch the program in the middle of that exchange.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tests/sim/PtyHarness.h"
+
+namespace sim {
+
+class GoesQuietModel : public DeviceModel {
+ public:
+  // trigger: the request bytes (empty: anything) after which nothing more is
+  // answered, once Arm() has been called.
+  GoesQuietModel(std::shared_ptr<DeviceModel> inner, std::string trigger)
+      : inner_(std::move(inner)), trigger_(std::move(trigger)) {}
+
+  void Arm() { armed_ = true; }
+  // The trigger came after Arm(): the program waits for its answer now.
+  bool Quiet() const { return quiet_; }
+
+  void OnReceive(std::string_view bytes, Line& line) override {
+    if (quiet_) return;
+    if (armed_) {
+      seen_.append(bytes);
+      if (trigger_.empty() || seen_.find(trigger_) != std::string::npos) {
+        quiet_ = true;
+        return;
+      }
+    }
+    inner_->OnReceive(bytes, line);
+  }
+  void OnIdle(Line& line) override {
+    if (!quiet_) inner_->OnIdle(line);
+  }
+
+ private:
+  std::shared_ptr<DeviceModel> inner_;
+  std::string trigger_;
+  std::string seen_;
+  std::atomic<bool> armed_{false};
+  std::atomic<bool> quiet_{false};
+};
+
+}  // namespace sim
