@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <atomic>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,17 +197,67 @@ int ExitStatus(int loopStatus) {
 std::function<void(PrinterRDORepType*)> ArchiveDirectoryLoader;
 
 const char* const kDisplayNeeded =
-    "brak ekranu (nie ustawiono DISPLAY ani WAYLAND_DISPLAY): okna programu potrzebuj\xB9 "
-    "ekranu; bez niego dzia\xB3" "a tylko archiwizacja z parametrami, np. odczyt COM5 "
-    "/srv/archiwum 30";
+    "brak ekranu (DISPLAY ani WAYLAND_DISPLAY nie wskazuje dzia\xB3" "aj\xB9" "cego ekranu): okna "
+    "programu potrzebuj\xB9 ekranu; bez niego dzia\xB3" "a tylko archiwizacja z parametrami, np. "
+    "odczyt COM5 /srv/archiwum 30";
+
+bool LocalSocketAnswers(const std::string& path) {
+  if (path.empty()) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // A leading '@' names a socket in the abstract namespace.
+  const bool abstract = path.front() == '@';
+  if (path.size() >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  if (abstract) address.sun_path[0] = '\0';
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 0 : 1));
+  const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return answers;
+}
+
+namespace {
+
+// The X display named by DISPLAY answers on this machine, or lies on another
+// host (taken as it stands: no network probe before start-up).
+bool XDisplayAnswers(const std::string& display,
+                     const std::function<bool(const std::string&)>& connects) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::size_t end = colon + 1;
+  while (end < display.size() && display[end] >= '0' && display[end] <= '9') ++end;
+  if (end == colon + 1) return false;
+  const std::string host = display.substr(0, colon);
+  if (!host.empty() && host != "unix") return true;
+  const std::string socket = "/tmp/.X11-unix/X" + display.substr(colon + 1, end - colon - 1);
+  return connects("@" + socket) || connects(socket);
+}
+
+bool WaylandAnswers(const std::string& name, const char* runtimeDir,
+                    const std::function<bool(const std::string&)>& connects) {
+  if (name.front() == '/') return connects(name);
+  return Set(runtimeDir) && connects(std::string(runtimeDir) + "/" + name);
+}
+
+}  // namespace
 
 DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& env,
-                            const std::vector<std::string>& params) {
-  if (Set(env("QT_QPA_PLATFORM")) || Set(env("DISPLAY")) || Set(env("WAYLAND_DISPLAY")))
-    return DisplayChoice::AsItStands;
+                            const std::vector<std::string>& params,
+                            const std::function<bool(const std::string&)>& connects) {
+  if (Set(env("QT_QPA_PLATFORM"))) return DisplayChoice::AsItStands;
   // The toolkit's own option names the platform too.
   for (const std::string& p : params)
     if (p == "-platform" || p == "--platform") return DisplayChoice::AsItStands;
+  // A display variable left behind by a session that has ended names no
+  // display at all: the toolkit would abort on it.
+  const char* wayland = env("WAYLAND_DISPLAY");
+  const char* x = env("DISPLAY");
+  if (Set(wayland) && WaylandAnswers(wayland, env("XDG_RUNTIME_DIR"), connects))
+    return DisplayChoice::AsItStands;
+  if (Set(x) && XDisplayAnswers(x, connects)) return DisplayChoice::AsItStands;
   // Parameters are read up to the first empty one: with none, the start is
   // an interactive one.
   const bool parameters = !params.empty() && !params.front().empty();
@@ -228,7 +280,7 @@ int RunProgram(int argc, char** argv) {
   std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) given.emplace_back(argv[i] ? argv[i] : "");
   const DisplayChoice display =
-      ChooseDisplay([](const char* name) { return std::getenv(name); }, given);
+      ChooseDisplay([](const char* name) { return std::getenv(name); }, given, &LocalSocketAnswers);
   if (display == DisplayChoice::Missing) {
     app::NoteLine(kDisplayNeeded);
     return 2;

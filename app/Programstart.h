@@ -26,9 +26,14 @@ enum class DisplayChoice {
   Missing,     // no display and no parameters: nothing can be shown
 };
 // env reads one environment variable (nullptr or "" when unset); params are
-// the parameters without the program's name.
+// the parameters without the program's name; connects tells whether a local
+// socket ('@' first: the abstract namespace) accepts a connection. A display
+// variable that names no running display on this machine counts as unset.
 DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& env,
-                            const std::vector<std::string>& params);
+                            const std::vector<std::string>& params,
+                            const std::function<bool(const std::string&)>& connects);
+// Whether a local socket accepts a connection (the real probe for the above).
+bool LocalSocketAnswers(const std::string& path);
 // The one line an interactive start without a display ends with.
 extern const char* const kDisplayNeeded;
 

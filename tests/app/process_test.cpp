@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Programstart.h"
 #include "device/Fastcom.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -676,13 +677,24 @@ TEST(Process, AnUnattendedRunNeedsNoDisplay) {
 }
 
 // Started by hand without a display (also with nothing but the toolkit's
-// own options): one line saying a display is needed, status 2, no abort.
+// own options, or with the display of a session that has ended): one line
+// saying a display is needed, status 2, no abort.
 TEST(Process, AnInteractiveStartWithoutADisplayEndsSayingSo) {
   sim::TempWorkDir home;
-  const std::vector<std::vector<std::string>> cases = {{}, {"-style", "fusion"}};
-  for (const auto& params : cases) {
-    SCOPED_TRACE(params.empty() ? "no parameters" : params[0]);
-    Program p(params, home.Path().string(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  int ended = 90;
+  while (LocalSocketAnswers("@/tmp/.X11-unix/X" + std::to_string(ended)) ||
+         LocalSocketAnswers("/tmp/.X11-unix/X" + std::to_string(ended)))
+    ++ended;
+  const std::string endedDisplay = "DISPLAY=:" + std::to_string(ended);
+  struct Case {
+    std::vector<std::string> params;
+    std::string display;
+  };
+  const Case cases[] = {{{}, "DISPLAY"}, {{"-style", "fusion"}, "DISPLAY"}, {{}, endedDisplay}};
+  for (const auto& c : cases) {
+    const auto& params = c.params;
+    SCOPED_TRACE((params.empty() ? "no parameters" : params[0]) + ", " + c.display);
+    Program p(params, home.Path().string(), {c.display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     EXPECT_EQ(p.WaitExit(60000), 2) << p.Report();
     const std::string& err = p.Stderr();
     ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

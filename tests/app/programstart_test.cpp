@@ -1,8 +1,15 @@
 #include "app/Programstart.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +17,7 @@
 #include "app/Inputparam.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
+#include "tests/support/Tempworkdir.h"
 
 namespace {
 
@@ -42,26 +50,51 @@ TEST(ProgramStart, UnattendedWorkCountsAsFailedUntilReported) {
 }
 
 // Whether the toolkit may start as it stands, must draw off screen, or
-// cannot show anything at all, decided before it starts.
+// cannot show anything at all, decided before it starts. A display variable
+// counts only when its display answers on this machine (or lies elsewhere).
 TEST(ProgramStart, ChoosesTheDisplayBeforeTheToolkitStarts) {
   using E = std::map<std::string, std::string>;
+  using S = std::set<std::string>;
   struct Case {
     const char* what;
     E env;
     std::vector<std::string> params;
+    S sockets;  // the local sockets that accept a connection
     DisplayChoice expected;
   };
   const std::vector<std::string> run = {"COM5", "/srv/archiwum", "30"};
+  const S x0 = {"@/tmp/.X11-unix/X0"};
+  const S wl = {"/run/user/1000/wayland-0"};
+  const E wayland = {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}};
   const Case cases[] = {
-      {"X display, interactive", {{"DISPLAY", ":0"}}, {}, DisplayChoice::AsItStands},
-      {"Wayland, unattended", {{"WAYLAND_DISPLAY", "wayland-0"}}, run, DisplayChoice::AsItStands},
-      {"cron, unattended", {}, run, DisplayChoice::Offscreen},
-      {"empty display counts as none", {{"DISPLAY", ""}}, run, DisplayChoice::Offscreen},
-      {"cron, interactive", {}, {}, DisplayChoice::Missing},
-      {"an empty first parameter starts nothing", {}, {"", "COM5"}, DisplayChoice::Missing},
-      {"platform chosen by the user", {{"QT_QPA_PLATFORM", "vnc"}}, {}, DisplayChoice::AsItStands},
-      {"platform chosen by option", {}, {"-platform", "minimal"}, DisplayChoice::AsItStands},
-      {"platform chosen by long option", {}, {"--platform", "minimal"}, DisplayChoice::AsItStands},
+      {"X display, interactive", {{"DISPLAY", ":0"}}, {}, x0, DisplayChoice::AsItStands},
+      {"X display with a screen number", {{"DISPLAY", "unix:0.0"}}, {}, x0, DisplayChoice::AsItStands},
+      {"X socket only in the file system", {{"DISPLAY", ":1"}}, {}, {"/tmp/.X11-unix/X1"},
+       DisplayChoice::AsItStands},
+      {"X display on another host", {{"DISPLAY", "terminal:10.0"}}, {}, {}, DisplayChoice::AsItStands},
+      {"Wayland, unattended", wayland, run, wl, DisplayChoice::AsItStands},
+      {"Wayland by its socket's path", {{"WAYLAND_DISPLAY", "/run/user/1000/wayland-0"}}, {}, wl,
+       DisplayChoice::AsItStands},
+      {"cron, unattended", {}, run, {}, DisplayChoice::Offscreen},
+      {"empty display counts as none", {{"DISPLAY", ""}}, run, x0, DisplayChoice::Offscreen},
+      {"X display of an ended session, unattended", {{"DISPLAY", ":0"}}, run, {},
+       DisplayChoice::Offscreen},
+      {"X display of an ended session, interactive", {{"DISPLAY", ":0"}}, {}, {},
+       DisplayChoice::Missing},
+      {"a display another number answers for", {{"DISPLAY", ":1"}}, {}, x0, DisplayChoice::Missing},
+      {"a display name without a number", {{"DISPLAY", "localhost:"}}, run, x0,
+       DisplayChoice::Offscreen},
+      {"Wayland of an ended session, X answers", [&] { E e = wayland; e["DISPLAY"] = ":0"; return e; }(),
+       {}, x0, DisplayChoice::AsItStands},
+      {"Wayland of an ended session, no X", wayland, {}, {}, DisplayChoice::Missing},
+      {"Wayland without its runtime folder", {{"WAYLAND_DISPLAY", "wayland-0"}}, run, wl,
+       DisplayChoice::Offscreen},
+      {"cron, interactive", {}, {}, {}, DisplayChoice::Missing},
+      {"an empty first parameter starts nothing", {}, {"", "COM5"}, {}, DisplayChoice::Missing},
+      {"platform chosen by the user", {{"QT_QPA_PLATFORM", "vnc"}}, {}, {}, DisplayChoice::AsItStands},
+      {"platform chosen by option", {}, {"-platform", "minimal"}, {}, DisplayChoice::AsItStands},
+      {"platform chosen by long option", {}, {"--platform", "minimal"}, {},
+       DisplayChoice::AsItStands},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,8 +102,35 @@ TEST(ProgramStart, ChoosesTheDisplayBeforeTheToolkitStarts) {
       const auto it = c.env.find(name);
       return it == c.env.end() ? nullptr : it->second.c_str();
     };
-    EXPECT_EQ(ChooseDisplay(env, c.params), c.expected);
+    const auto connects = [&c](const std::string& path) { return c.sockets.count(path) != 0; };
+    EXPECT_EQ(ChooseDisplay(env, c.params, connects), c.expected);
   }
+}
+
+// The real probe: a socket that listens answers, one nobody listens on (left
+// behind by a display that has ended) and a missing one do not.
+TEST(ProgramStart, ALocalSocketAnswersOnlyWhileSomeoneListens) {
+  testsupport::TempWorkDir work;
+  const std::string path = (work.Path() / "X7").string();
+  const std::string abstractName = "@odczyt-test-display-" + std::to_string(::getpid());
+  for (const std::string& name : {path, abstractName}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(LocalSocketAnswers(name));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.data(), name.size());
+    if (name.front() == '@') address.sun_path[0] = '\0';
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
+                                               (name.front() == '@' ? 0 : 1));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), length), 0) << strerror(errno);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    EXPECT_TRUE(LocalSocketAnswers(name));
+    ::close(fd);
+    EXPECT_FALSE(LocalSocketAnswers(name));
+  }
+  EXPECT_FALSE(LocalSocketAnswers(""));
 }
 
 }  // namespace
