@@ -1,6 +1,7 @@
 #include "jobs/Jobrecord.h"
 
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/WorkDir.h"
 
 PrinterRDORepType::PrinterRDORepType() : dailyReportTitle("RAPORT FISKALNY DOBOWY") {}
@@ -12,6 +13,11 @@ void PrinterRDORepType::SetPortName(const std::string& port) {
 }
 
 void PrinterRDORepType::SetName(const std::string& text) { name = text.substr(0, kNameMax); }
+
+void TellJobOutOfMemory() {
+  platform::Prompt().Message(kJobOutOfMemory, "Komunikat o b\xB3\xEA" "dzie",
+                             platform::MessageKind::Error);
+}
 
 void ClearJobResults(PrinterRDORepType& job) {
   job.abort = false;
@@ -51,13 +57,21 @@ bool PrinterRDORepThread::Start(PrinterRDORepType* job, WorkerFunction worker,
     done_ = std::make_shared<std::atomic<bool>>(false);
     auto done = done_;
     thread_ = std::thread([job, worker, done] {
+      bool outOfMemory = false;
       try {
         worker(job);
+      } catch (const std::bad_alloc&) {
+        job->result = kJobFailed;
+        outOfMemory = true;
+      } catch (const std::length_error&) {
+        job->result = kJobFailed;
+        outOfMemory = true;
       } catch (...) {
         job->result = kJobFailed;
       }
       job->busy = false;
       done->store(true);
+      if (outOfMemory) TellJobOutOfMemory();
     });
   } catch (...) {
     // The request could not be written or no thread could be made: the job
