@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <functional>
 #include <optional>
@@ -549,6 +550,29 @@ TEST_F(ArchivingRun, JobWritesItsLogInOrder) {
     at = found + piece.size();
   }
   EXPECT_EQ(log.substr(4, 1), ".");  // "YYYY.MM.DD hh:mm:ss.mmm> "
+}
+
+// A run that runs out of memory ends like any failed run: the completion
+// call, the reason in its outcome and its last log line, nothing written.
+TEST_F(ArchivingRun, OutOfMemoryEndsTheRunWithItsReason) {
+  Start(SoundJournal(3));
+  ArchRunRequest r;
+  r.portName = device_->PortName();
+  r.archiveDirectory = archive_.string();
+  r.abort = &abort_;
+  bool finished = false;
+  r.onFinished = [&] { finished = true; };
+  ArchDoingClass run;
+  const auto result = run.Run(
+      r, [this](const std::string& line) { lines_.push_back(line); },
+      [](int) { throw std::bad_alloc(); });
+  EXPECT_EQ(result, ArchDoingClass::kDeviceFailed);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(run.FailureReason(), kJobOutOfMemory);
+  ASSERT_FALSE(lines_.empty());
+  EXPECT_EQ(lines_.back(), std::string("Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie z b\xB3\xEA" "dem: ") +
+                               kJobOutOfMemory);
+  EXPECT_EQ(AllBlockRequests(), 0);
 }
 
 }  // namespace
