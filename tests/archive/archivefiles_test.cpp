@@ -201,4 +201,39 @@ TEST(ArchiveClosingFile, ListingsShowItsText) {
   EXPECT_EQ(range.size(), lastDay.size() + 2);
 }
 
+// A 3 GB file (sparse) named like the last archive file: the window's load
+// lists and counts it, shows its size apart from the unique number, takes
+// the closing data from the file before it, and the listing of it says it
+// was passed by.
+TEST(ArchiveFileBound, TheWindowsLoadPassesAHugeFileBy) {
+  testsupport::TempWorkDir work;
+  fixtures::JournalOptions o;
+  o.days = 4;
+  o.seed = 8;
+  const fixtures::GeneratedJournal journal = fixtures::GenerateJournal(o);
+  const fs::path dir = work.Path() / "archiwum";
+  fs::create_directories(dir);
+  const std::vector<std::string> names = archivetest::WriteArchive(journal, dir);
+  const std::string huge = archivetest::ArchiveFileName(4, kUnique, "2026-12-01");
+  archivetest::WriteBytes(dir / huge, "");
+  fs::resize_file(dir / huge, std::uintmax_t{3} << 30);
+
+  PrinterRDORepType job;
+  job.archiveDirectory = dir.string();
+  DynamicPtrArrayClass<FileDirType> list(&FileDirNumberCompare);
+  const ArchiveDirectoryView view = LoadArchiveDirectoryView(job, list);
+  ASSERT_EQ(view.count, 5);
+  EXPECT_EQ(view.lines.back(), "Z0004   ABC1234567890 3221225472");
+  EXPECT_TRUE(view.closingLoaded);
+  ASSERT_TRUE(view.ratesKnown);
+  for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(view.rates[r], journal.days.back().rates[r]) << r;
+
+  std::vector<std::string> said;
+  job.outputLimit = 20000000;
+  BufferStreamClass reader(dir.string() + "/", &job, &list);
+  reader.onSkippedFile = [&](const std::string& line) { said.push_back(line); };
+  EXPECT_EQ(reader.RenderRange(4, 4), 0);
+  EXPECT_EQ(said, std::vector<std::string>{"Pomini\xEAto nieczytelny plik archiwum: " + huge});
+}
+
 }  // namespace
