@@ -391,9 +391,10 @@ std::string JournalModel::AddNoise(const std::string& reply) {
   return out;
 }
 
-void JournalModel::SetNoise(int every) {
+void JournalModel::SetNoise(int every, int bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   config_.noiseEvery = every;
+  config_.noiseBytes = bytes;
 }
 
 void JournalModel::Note(std::string request) { requests_.push_back(std::move(request)); }

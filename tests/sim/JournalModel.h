@@ -150,8 +150,9 @@ class JournalModel : public DeviceModel {
   std::vector<JobCommand> JobCommands() const;
   // True when a transfer is queued or in progress.
   bool Busy() const;
-  // Makes the line noisy (every > 0) or clean (0) from the next reply on.
-  void SetNoise(int every);
+  // Makes the line noisy (a burst of `bytes` after every `every` bytes of a
+  // block) or clean (every 0) from the next reply on.
+  void SetNoise(int every, int bytes = 3);
 
   // The directory entry line of one file, as listed.
   static std::string EntryLine(const JournalFile& file, const std::string& uniqueNumber);
