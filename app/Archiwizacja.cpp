@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "app/Forms.h"
@@ -232,6 +234,11 @@ std::string TArchiwizacjaForm::AskFolder(const char* dialogName, const char* fil
   return FolderOf(U8(dialog.selectedFiles().front()));
 }
 
+std::string TArchiwizacjaForm::AskArchiveDirectory() {
+  const std::string start = TakroForm != nullptr ? TakroForm->Job().archiveDirectory : std::string();
+  return AskFolder("SaveDialog2", kArchiveFilter, start);
+}
+
 void TArchiwizacjaForm::BitBtn1Click() {
   if (TakroForm == nullptr) return;
   if (TakroForm->Job().busy) {
@@ -248,7 +255,7 @@ void TArchiwizacjaForm::BitBtn1Click() {
     LoadArchiveDirectory();
     return;
   }
-  const std::string folder = AskFolder("SaveDialog2", kArchiveFilter, TakroForm->Job().archiveDirectory);
+  const std::string folder = AskArchiveDirectory();
   if (folder.empty()) {
     // Nothing loaded: the window shows no files either.
     ArchiveFileList().Clear();
@@ -283,9 +290,20 @@ void TArchiwizacjaForm::LoadArchiveDirectory() {
   currentRecord_ = -1;
   QProgressBar* bar = main->Postep;
   bar->setValue(bar->minimum());
-  const ArchiveDirectoryView view = LoadArchiveDirectoryView(job, ArchiveFileList(), [bar] {
-    bar->setValue(bar->value() >= bar->maximum() ? bar->minimum() : bar->value() + 1);
-  });
+  ArchiveDirectoryView view;
+  try {
+    view = LoadArchiveDirectoryView(job, ArchiveFileList(), [bar] {
+      bar->setValue(bar->value() >= bar->maximum() ? bar->minimum() : bar->value() + 1);
+    });
+  } catch (const std::bad_alloc&) {
+    ArchiveFileList().Clear();
+    view = ArchiveDirectoryView();
+    Message(kJobOutOfMemory);
+  } catch (const std::length_error&) {
+    ArchiveFileList().Clear();
+    view = ArchiveDirectoryView();
+    Message(kJobOutOfMemory);
+  }
   bar->setValue(bar->minimum());
   uniqueNumber_ = view.uniqueNumber;
   Capacity->setText(QString::number(view.totalSize));

@@ -31,6 +31,11 @@ class TArchiwizacjaForm : public QWidget {
   void FormClose();
   // "Odśwież katalog".
   void BitBtn1Click();
+  // Asks for the archive directory with SaveDialog2 (the user names any
+  // file in the wanted folder), starting at the job's archive directory;
+  // the folder (UTF-8, with its closing separator), empty when cancelled.
+  // The archive window and the start of an archiving run ask with it.
+  std::string AskArchiveDirectory();
   // Reloads the archive directory of the job record (user-interface thread).
   void LoadArchiveDirectory();
   // The same from any thread: run on the user-interface thread, waited for.

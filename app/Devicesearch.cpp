@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/Archiwizacja.h"
 #include "app/Forms.h"
 #include "app/Inputparam.h"
 #include "app/Maindevices.h"
@@ -196,10 +196,11 @@ void TTakroForm::ComboComChange() {
     if (UnattendedMode) {
       directory = CommandLineDirectory;
     } else {
-      const QString chosen = QFileDialog::getExistingDirectory(
-          ArchiwizacjaForm, QString(), QString::fromUtf8(job_->archiveDirectory.c_str()));
-      if (chosen.isEmpty()) return;
-      directory = chosen.toUtf8().toStdString();
+      // The archive window's own question for its directory.
+      TArchiwizacjaForm* window = ArchiveWindow();
+      if (window == nullptr) return;
+      directory = window->AskArchiveDirectory();
+      if (directory.empty()) return;
     }
     ListBox->clear();
     const std::string doPliku = DoPliku->text().toUtf8().toStdString();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "archive/Archivefile.h"
 #include "device/Controlbytes.h"
 #include "device/Dlz_decomp.h"
 #include "device/Polish.h"
@@ -97,7 +98,7 @@ bool ArchControlClass::IsPlainText(std::string_view block) {
 }
 
 bool ArchControlClass::LoadFile(const std::string& path) {
-  if (block_.LoadFromFile(path)) return true;
+  if (ReadArchiveFile(path, block_)) return true;
   block_.Clear();
   return false;
 }

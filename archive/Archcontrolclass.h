@@ -54,7 +54,8 @@ class ArchControlClass {
   int CheckBlock(std::string_view block);
   // True when CheckBlock gives kSound.
   bool CheckBuffer(const iBuffer& block) { return CheckBlock(block) == kSound; }
-  // Loads the file (an unreadable file is an empty block) and checks it.
+  // Loads the file (an unreadable file, or one larger than any journal file,
+  // is an empty block) and checks it.
   bool CheckFile(const std::string& path);
   bool LoadFile(const std::string& path);
 

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
+#include "archive/Archivefile.h"
 #include "device/Controlbytes.h"
+#include "device/Dlz_decomp.h"
 #include "device/Frame.h"
 #include "device/Helpers.h"
 #include "jobs/Jobrecord.h"
@@ -64,6 +68,9 @@ constexpr const char* kNoArchiveDirectory = "Nie mo\xBFna utworzy\xE6 katalogu a
 constexpr const char* kSkippedLine = "Pomini\xEAto nieczytelny wiersz katalogu Kopii: ";
 constexpr const char* kDeviceLost = "Utracono po\xB3\xB9" "czenie z Kopi\xB9 Elektroniczn\xB9.";
 constexpr const char* kNoLog = "Nie mo\xBFna zapisa\xE6 dziennika: ";
+constexpr const char* kUnsoundBlock = " odczytany z b\xB3\xEA" "dem (kod kontroli ";
+constexpr const char* kTooLargeBlock = " odczytany z b\xB3\xEA" "dem (wi\xEAkszy ni\xBF plik Kopii";
+constexpr const char* kUnsoundTail = "), nie zapisano.";
 constexpr const char* kFilesLeft = "Nie zarchiwizowano plik\xF3w: ";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -262,13 +269,19 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
     Log(line);
     Fail(kPortNotOpened, line);
   } else {
-    if (request.viaPrinter && !LogIntoCopy(link)) aborted_ = true;
-    if (!aborted_) ReadStatus(link);
-    if (!aborted_) ReadDirectoryLines(link);
-    if (!aborted_) ListDiskFiles();
-    DirInterpreterClass parser;
-    if (!aborted_) TrimDirectoryLines(parser);
-    if (!aborted_) ArchiveFiles(link, parser, progress);
+    try {
+      if (request.viaPrinter && !LogIntoCopy(link)) aborted_ = true;
+      if (!aborted_) ReadStatus(link);
+      if (!aborted_) ReadDirectoryLines(link);
+      if (!aborted_) ListDiskFiles();
+      DirInterpreterClass parser;
+      if (!aborted_) TrimDirectoryLines(parser);
+      if (!aborted_) ArchiveFiles(link, parser, progress);
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
+    } catch (const std::length_error&) {
+      OutOfMemory();
+    }
   }
 
   // The end.
@@ -310,6 +323,16 @@ bool ArchDoingClass::LineLost(KolvarCopyClass& link) {
     reason_ = kDeviceLost;
   }
   return deviceLost_;
+}
+
+// The run ends here; what it needed is given back before the line is logged.
+void ArchDoingClass::OutOfMemory() {
+  aborted_ = true;
+  data_ = iBuffer();
+  directoryLines_.Clear();
+  diskFiles_.Clear();
+  Log(kJobOutOfMemory);
+  Fail(kDeviceFailed, kJobOutOfMemory);
 }
 
 bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
@@ -449,17 +472,28 @@ void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& pa
                             std::to_string(leftCount) + ")");
 }
 
+// The file of that name; of copies whose names differ only in letter case,
+// the one spelt exactly so (the archive window lists that one too).
 const FileDirType* ArchDoingClass::FindOnDisk(const std::string& name) const {
+  const FileDirType* found = nullptr;
   for (int i = 0; i < diskFiles_.Count(); ++i) {
-    if (EqualNoCase(diskFiles_.At(i)->fileName, name)) return diskFiles_.At(i);
+    const FileDirType* file = diskFiles_.At(i);
+    if (file->fileName == name) return file;
+    if (found == nullptr && EqualNoCase(file->fileName, name)) found = file;
   }
-  return nullptr;
+  return found;
 }
 
-// Sound by the block checks, or the plain-text closing printout of a copy,
-// which the checks take only when it is short.
+// Sound by the block checks, or plain text (the opening file and the
+// closing printout of a copy), which the checks take only when it is short.
+// A block larger than any journal file is not sound whatever it holds.
 bool ArchDoingClass::Sound(const iBuffer& block) {
-  return checker_.CheckBuffer(block) || ArchControlClass::IsPlainText(block.View());
+  if (static_cast<std::int64_t>(block.Length()) > ArchiveFileLimit()) return false;
+  if (checker_.CheckBuffer(block)) return true;
+  // Plain text ends where the module ends every file, at its one 0xFF.
+  const std::string_view text = block.View();
+  const std::size_t end = text.find(static_cast<char>(dlz::kEndByte));
+  return ArchControlClass::IsPlainText(text) && (end == std::string_view::npos || end + 1 == text.size());
 }
 
 bool ArchDoingClass::ReadBlock(KolvarCopyClass& link, int number) {
@@ -501,14 +535,14 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
   const FileDirType* onDisk = FindOnDisk(name);
   const std::string diskName = onDisk != nullptr ? onDisk->fileName : name;
   const fs::path path = NativePath(archiveDirectory_ + diskName);
-  bool fileThere = onDisk != nullptr;
+  // Every file on disk is checked, the opening file and the closing
+  // printout too (as plain text where they are no compressed stream).
+  if (onDisk != nullptr) {
+    checker_.SetRestartValue(entry.firstNumber);
+    checker_.LoadFile(path.string());
+    if (Sound(checker_.Block())) return true;
+  }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (fileThere) {
-      if (entry.fileNumber == 0) return true;  // the opening file is kept as it is
-      checker_.SetRestartValue(entry.firstNumber);
-      checker_.LoadFile(path.string());
-      if (Sound(checker_.Block())) return true;
-    }
     if (!ReadBlock(link, entry.fileNumber)) {
       if (AbortRequested()) return false;  // cut short by the stop: nothing written
       Log("Plik: " + archiveDirectory_ + name + kReadFailed);
@@ -518,23 +552,28 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
     }
     ++filesRead_;
     checker_.SetRestartValue(entry.firstNumber);
-    const bool blockSound = Sound(data_);
-    // An unsound file on disk is replaced only by a sound block; a file that
-    // is missing takes the block as read, to be read again next time.
-    if (blockSound || !fileThere) {
-      std::string why;
-      if (!platform::ReplaceFile(path, data_.View(), &why)) {
-        const std::string line = kNotSaved + name + kNotSavedTail;
-        Log(line);
-        Fail(kWriteFailed, line + " " + why);
-        return false;
-      }
-      ++filesWritten_;
-      fileThere = true;
-      Log(kSaved + name);
+    // A block that fails its check never reaches the archive: a file that
+    // was missing stays missing, an unsound one stays as it was, and the
+    // next run reads it again.
+    if (!Sound(data_)) {
+      const bool tooLarge = static_cast<std::int64_t>(data_.Length()) > ArchiveFileLimit();
+      Log("Plik: " + archiveDirectory_ + name +
+          (tooLarge ? std::string(kTooLargeBlock)
+                    : kUnsoundBlock + std::to_string(checker_.ResultCode())) +
+          kUnsoundTail);
+      Drain(link, kDrainQuietMs);
+      continue;
     }
-    if (blockSound) return true;
-    Drain(link, kDrainQuietMs);
+    std::string why;
+    if (!platform::ReplaceFile(path, data_.View(), &why)) {
+      const std::string line = kNotSaved + name + kNotSavedTail;
+      Log(line);
+      Fail(kWriteFailed, line + " " + why);
+      return false;
+    }
+    ++filesWritten_;
+    Log(kSaved + name);
+    return true;
   }
   return false;
 }

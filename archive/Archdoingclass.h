@@ -6,10 +6,13 @@
 // module is reached directly or through a fiscal printer in journal
 // pass-through. Every step is logged as one line; the run never asks.
 //
-// Files on disk are only ever replaced whole: a block is written under a
-// temporary name, flushed and renamed, and an unsound file is replaced only
-// by a sound block. A power cut or a lost cable at any moment leaves every
-// file that was archived before as it was.
+// Every file on disk is checked, the opening file 0 and the closing printout
+// too. Files on disk are only ever replaced whole: a block is written under
+// a temporary name, flushed and renamed. A block that fails its check never
+// reaches the archive: a missing file stays missing and an unsound one as it
+// was, the run ends saying which files were left, and the next run reads
+// them again. A power cut or a lost cable at any moment leaves every file
+// that was archived before as it was.
 #pragma once
 
 #include <atomic>
@@ -101,6 +104,7 @@ class ArchDoingClass {
 
  private:
   void Log(const std::string& text);
+  void OutOfMemory();
   void Fail(std::int32_t code, const std::string& reason);
   bool AbortRequested() const;
   void Wait(int ms) const;

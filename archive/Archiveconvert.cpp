@@ -10,6 +10,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "archive/Archivefile.h"
 #include "device/Dlz_decomp.h"
 #include "device/Helpers.h"
 #include "device/Ibuffer.h"
@@ -103,7 +104,7 @@ bool ReadArchiveJournal(const std::string& path, std::string& text, bool* raw) {
   text.clear();
   if (raw != nullptr) *raw = false;
   std::string bytes;
-  if (FileSizeOf(path) < 0 || !ReadWhole(path, bytes)) return false;
+  if (!ReadArchiveFile(path, bytes)) return false;
   if (dlz::Decode(bytes, text) >= 0) return true;
   // No compressed stream: the text as the module printed it.
   iBuffer plain;

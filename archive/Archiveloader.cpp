@@ -29,13 +29,25 @@ std::string FileToken(const FileDirType& record) {
   return record.fileName.substr(0, record.fileName.find_first_of("._"));
 }
 
+namespace {
+
+// A size column: ten places, and a blank before a size that fills them, so
+// a size never runs into the text before it.
+std::string SizeColumn(std::int64_t size) {
+  std::string text = FormatFileSize(size);
+  if (text.front() != ' ') text.insert(text.begin(), ' ');
+  return text;
+}
+
+}  // namespace
+
 std::string ArchiveListLine(const FileDirType& record) {
-  return FileToken(record) + "   " + record.nameToken + FormatFileSize(record.size);
+  return FileToken(record) + "   " + record.nameToken + SizeColumn(record.size);
 }
 
 std::string ArchiveTextListLine(const FileDirType& record, std::int64_t textSize) {
-  return FileToken(record) + " " + record.nameToken + FormatFileSize(record.size) +
-         FormatFileSize(textSize);
+  return FileToken(record) + " " + record.nameToken + SizeColumn(record.size) +
+         SizeColumn(textSize);
 }
 
 ArchiveDirectoryView LoadArchiveDirectoryView(PrinterRDORepType& job,

@@ -18,7 +18,8 @@ struct PrinterRDORepType;
 std::string FormatFileSize(std::int64_t size);
 // "Z0007" of "Z0007.ABC1234567890_2015-03-12.ej".
 std::string FileToken(const FileDirType& record);
-// A list line: file token, three blanks, unique token, size.
+// A list line: file token, three blanks, unique token, size (a blank before
+// a size of ten or more digits).
 std::string ArchiveListLine(const FileDirType& record);
 // After a text conversion: file token, a blank, unique token, size, text size.
 std::string ArchiveTextListLine(const FileDirType& record, std::int64_t textSize);

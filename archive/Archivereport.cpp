@@ -48,6 +48,16 @@ int Digits(std::string_view text) {
 
 // "Z0007.ABC1234567890_2015-03-12.ej" -> number 7, tokens "ABC1234567890" and
 // "2015-03-12", the date.
+std::string LowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "Z...ej" as the archiving run writes archive names.
+bool RunSpelling(const std::string& name) {
+  return name.size() >= 4 && name[0] == 'Z' && name.compare(name.size() - 3, 3, ".ej") == 0;
+}
+
 FileDirType* RecordOfName(const std::string& name) {
   if (name.size() < 8 || (name[0] != 'Z' && name[0] != 'z')) return nullptr;
   std::string tail = name.substr(name.size() - 3);
@@ -195,6 +205,9 @@ void Engine::Dispatch(BufferStreamClass& reader) {
   int last = 0;
   const bool any = whole ? Whole(first, last) : Range(first, last);
   std::string tail;
+  // The listings show every file the window lists, the copy's closing
+  // printout as its plain text; the searches pass it by.
+  reader.includeClosingRecords = code == 1 || code == 2;
   switch (code) {
     case 1:
       tail = "Plik_" + Date(job_->firstFile) + ".txt";
@@ -613,10 +626,25 @@ int LoadArchiveRecords(const std::string& directory, DynamicPtrArrayClass<FileDi
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    // Plain files only, as the archiving run takes them: a link is no
+    // archive file, wherever it points.
     std::error_code fileEc;
-    if (it->is_regular_file(fileEc)) names.push_back(it->path().filename().string());
+    if (fs::is_regular_file(it->symlink_status(fileEc))) names.push_back(it->path().filename().string());
   }
-  std::sort(names.begin(), names.end());
+  // Names that differ only in letter case are one file to the archiving run:
+  // the one in the run's own spelling stands for them, else the first.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string la = LowerAscii(a);
+    const std::string lb = LowerAscii(b);
+    if (la != lb) return la < lb;
+    if (RunSpelling(a) != RunSpelling(b)) return RunSpelling(a);
+    return a < b;
+  });
+  names.erase(std::unique(names.begin(), names.end(),
+                          [](const std::string& a, const std::string& b) {
+                            return LowerAscii(a) == LowerAscii(b);
+                          }),
+              names.end());
   for (const std::string& name : names) {
     if (FileDirType* record = RecordOfName(name)) InsertSorted(list, record);
   }

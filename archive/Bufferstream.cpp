@@ -11,6 +11,7 @@
 #endif
 
 #include "archive/Archiveconvert.h"
+#include "archive/Archivefile.h"
 #include "device/Charbuf.h"
 #include "device/Dlz_decomp.h"
 #include "jobs/Jobrecord.h"
@@ -129,7 +130,7 @@ bool BufferStreamClass::LoadNextFile() {
   const FileDirType* record = records_->At(index);
   text.Clear();
   iBuffer raw;
-  if (!raw.LoadFromFile(directory_ + record->fileName)) {
+  if (!ReadArchiveFile(directory_ + record->fileName, raw)) {
     text.Clear();
     const std::string line = kSkippedFile + record->fileName;
     if (onSkippedFile) {
@@ -143,9 +144,13 @@ bool BufferStreamClass::LoadNextFile() {
   // decoder writes every NUL as 0x81 and every form feed as a NUL.
   DLZ_DecompClass decoder(&raw, &text);
   if (decoder.DecompressMapped(kDocumentBytes.data()) < 0) {
-    // No compressed stream (the copy's closing printout): plain text.
+    // No compressed stream (the copy's closing printout): plain text. The
+    // end bytes the module closes a file with are no text, and its last
+    // line ends like every other, so that it is shown too.
+    std::string_view plain = raw.View();
+    while (!plain.empty() && (plain.back() == '\xFF' || plain.back() == '\x1A')) plain.remove_suffix(1);
     text.Clear();
-    text.Append(raw.View());
+    text.Append(plain);
     text.MazoviaToCp1250();
     text.DeviceToCp1250();
     if (lineTable != nullptr) {
@@ -153,6 +158,7 @@ bool BufferStreamClass::LoadNextFile() {
       lineTable->RawText().Clear();
       lineTable->RawText().Append(text.View());
     }
+    if (!text.Empty() && text.View().back() != '\r' && text.View().back() != '\n') text.AppendChar('\r');
     auto* bytes = reinterpret_cast<unsigned char*>(text.Data());
     for (std::size_t i = 0, n = text.Size(); i < n; ++i) bytes[i] = kDocumentBytes[bytes[i]];
   }

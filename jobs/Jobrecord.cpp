@@ -22,6 +22,11 @@ void PrinterRDORepType::SetPortName(const std::string& port) {
 
 void PrinterRDORepType::SetName(const std::string& text) { name = text.substr(0, kNameMax); }
 
+void TellJobOutOfMemory() {
+  platform::Prompt().Message(kJobOutOfMemory, "Komunikat o b\xB3\xEA" "dzie",
+                             platform::MessageKind::Error);
+}
+
 void ClearJobResults(PrinterRDORepType& job) {
   job.abort = false;
   job.result = 0;
@@ -61,10 +66,17 @@ bool PrinterRDORepThread::Start(PrinterRDORepType* job, WorkerFunction worker,
     auto done = done_;
     thread_ = std::thread([job, worker, done] {
       bool lost = false;
+      bool outOfMemory = false;
       {
         const platform::LineWatch line;
         try {
           worker(job);
+        } catch (const std::bad_alloc&) {
+          job->result = kJobFailed;
+          outOfMemory = true;
+        } catch (const std::length_error&) {
+          job->result = kJobFailed;
+          outOfMemory = true;
         } catch (...) {
           job->result = kJobFailed;
         }
@@ -76,6 +88,7 @@ bool PrinterRDORepThread::Start(PrinterRDORepType* job, WorkerFunction worker,
       if (lost)
         platform::Prompt().Message(kLineLostText, kLineLostCaption, platform::MessageKind::Error);
       done->store(true);
+      if (outOfMemory) TellJobOutOfMemory();
     });
   } catch (...) {
     // The request could not be written or no thread could be made: the job

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -134,6 +136,14 @@ inline constexpr std::int32_t kJobLineLost = -206;
 extern const char* const kLineLostText;
 extern const char* const kLineLostCaption;
 
+// The message of a job that ran out of memory.
+inline constexpr const char* kJobOutOfMemory =
+    "Zabrak\xB3o pami\xEA" "ci operacyjnej. Zadanie zosta\xB3o przerwane.";
+// Tells the user that a job ended for want of memory (the thread classes
+// call it once the job has let go of the record; a job never ends so
+// silently).
+void TellJobOutOfMemory();
+
 // Runs one worker function on the record on a thread of its own. The object
 // is owned by the main window and reused for every job; a finished thread is
 // joined before the next one starts and when the object goes.
@@ -150,9 +160,10 @@ class PrinterRDORepThread {
   // per-job results (`result`, `lineCount`, `charCount`, `outputPath`) and
   // `abort` are cleared, `fill` (when given) writes the request fields, and
   // the thread starts. The worker's end clears `busy` whatever happened; an
-  // exception from the worker leaves kJobFailed in `result`. A worker whose
-  // device went away (platform::LineWatch) leaves its waits at once; its
-  // job ends with kJobLineLost and the user is told so.
+  // exception from the worker leaves kJobFailed in `result`, and a worker
+  // that ran out of memory says so in a message. A worker whose device went
+  // away (platform::LineWatch) leaves its waits at once; its job ends with
+  // kJobLineLost and the user is told so.
   bool Start(PrinterRDORepType* job, WorkerFunction worker,
              const std::function<void(PrinterRDORepType&)>& fill = {});
 
@@ -194,14 +205,22 @@ class UniversalThreadClass {
     done_ = std::make_shared<std::atomic<bool>>(false);
     auto done = done_;
     thread_ = std::thread([job, done] {
+      bool outOfMemory = false;
       try {
         DoingClass doing;
         doing.Doing(job);
+      } catch (const std::bad_alloc&) {
+        job->result = kJobFailed;
+        outOfMemory = true;
+      } catch (const std::length_error&) {
+        job->result = kJobFailed;
+        outOfMemory = true;
       } catch (...) {
         job->result = kJobFailed;
       }
       job->busy = false;
       done->store(true);
+      if (outOfMemory) TellJobOutOfMemory();
     });
     return true;
   }

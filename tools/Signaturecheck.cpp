@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "archive/Archivefile.h"
 #include "device/Dlz_decomp.h"
 #include "device/Ibuffer.h"
 #include "journal/Convertcodepagesk.h"
@@ -25,7 +26,7 @@ DaySignatureType ArchiveDaySignature(const std::string& path, const WorkFilesTyp
   DaySignatureType result;
   iBuffer packed;
   iBuffer text;
-  if (!packed.LoadFromFile(path)) {
+  if (!ReadArchiveFile(path, packed)) {
     result.failure = kSignatureNotDecoded;
     return result;
   }

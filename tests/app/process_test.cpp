@@ -863,4 +863,25 @@ TEST(Process, ModuleGoneDuringTheDirectoryReadEndsTheRunSayingSo) {
   EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
 }
 
+// A line that mixes noise into the module's files: the unattended run
+// writes no file that fails its check and ends saying which files it left;
+// the next run on a clean line completes the archive and ends with 0.
+TEST(Process, NoisyLineLeavesNothingWrongAndTheNextRunCompletes) {
+  ArchivingSetup s(false, 5);
+  s.module->SetNoise(20, 8);
+  {
+    Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+    EXPECT_EQ(p.WaitExit(240000), 1) << p.Report();
+    EXPECT_NE(p.Stderr().find("archiwizacja nieudana: Nie zarchiwizowano plik"), std::string::npos)
+        << p.Report();
+    EXPECT_LT(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
+              static_cast<int>(s.config.files.size()));
+  }
+  s.module->SetNoise(0);
+  Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
+  EXPECT_EQ(p.WaitExit(240000), 0) << p.Report();
+  EXPECT_EQ(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
+            static_cast<int>(s.config.files.size()));
+}
+
 }  // namespace

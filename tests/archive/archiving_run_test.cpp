@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <functional>
 #include <optional>
@@ -16,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "archive/Archcontrolclass.h"
 #include "archive/Archdoingclass.h"
+#include "archive/Archivefile.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "tests/sim/DlzEncoder.h"
@@ -368,9 +371,10 @@ TEST_F(ArchivingRun, SoundClosingFileIsKept) {
   EXPECT_EQ(BlockRequests(3), 1);
 }
 
-TEST_F(ArchivingRun, UnsoundBlockReplacesNothingSound) {
-  // The module keeps sending a damaged block 1: it is stored once, as read,
-  // when nothing was there; the run reports the file as not archived.
+TEST_F(ArchivingRun, UnsoundBlockIsNeverWritten) {
+  // The module keeps sending a damaged block 1: nothing is written for it,
+  // the log says why, the run says the file was left, the next run asks
+  // again.
   auto config = SoundJournal(3);
   std::string longLine;  // too long for a printed line, and not compressible
   for (unsigned v = 7; longLine.size() < 120; v = v * 1103515245u + 12345u)
@@ -383,10 +387,111 @@ TEST_F(ArchivingRun, UnsoundBlockReplacesNothingSound) {
   Start(config);
   EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
   EXPECT_EQ(BlockRequests(1), 2);
-  EXPECT_TRUE(fs::exists(FileOf(1)));
+  EXPECT_FALSE(fs::exists(FileOf(1)));
+  EXPECT_TRUE(Logged(FileOf(1).filename().string() + " odczytany z b\xB3\xEA" "dem (kod kontroli 6)"));
+  EXPECT_FALSE(Logged("Zapisano plik: " + FileOf(1).filename().string()));
   EXPECT_NE(reason_.find(FileOf(1).filename().string()), std::string::npos);
+  EXPECT_EQ(ReadAll(FileOf(2)), module_->BlockReply(2));
+  ExpectOnlyArchiveFiles();
+  EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
+  EXPECT_EQ(BlockRequests(1), 4);
 }
 
+// The opening file and the closing printout are plain text; everything else
+// is compressed. A line that mixes noise into the module's replies leaves no
+// wrong file behind (what it could not read stays missing), and a clean run
+// afterwards completes the archive byte for byte. A wrong opening or closing
+// file already on disk (left by an older version) is found and replaced.
+TEST_F(ArchivingRun, NoisyLineLeavesNothingWrongAndACleanRunCompletes) {
+  const std::string opening = "KOPIA ELEKTRONICZNA\r\nOTWARCIE KOPII NR: 000001\r\n2026-01-01\r\x1A";
+  ASSERT_EQ(opening.size(), 60u);  // 61 bytes as sent, with the end byte
+  auto config = SoundJournal(5);
+  config.files[0].block = opening;
+  sim::JournalFile closing;
+  closing.number = 5;
+  closing.kind = 'C';
+  closing.date = config.files[4].date;
+  closing.first = 5;
+  closing.block = "ZAMKNI\x98" "CIE KOPII ELEKTRONICZNEJ\r\n" + std::string(40, '-') +
+                  "\r\nDATA I CZAS ZAMKNI\x90" "CIA:\r\n26-01-05 21:30\r\n" +
+                  std::string(40, '0') + "\r\n\x1A";
+  config.files.push_back(closing);
+  config.noiseEvery = 20;
+  config.noiseBytes = 8;
+
+  struct Case {
+    const char* name;
+    bool wrongFilesOnDisk;
+  };
+  for (const Case c : {Case{"noisy run first", false}, Case{"wrong files left by an older run", true}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(archive_);
+    Start(config);
+    if (c.wrongFilesOnDisk) {
+      // What a noisy run of an older version left: noise under the final names.
+      fs::create_directories(archive_);
+      std::string noise;
+      for (unsigned v = 3; noise.size() < 4605; v = v * 1103515245u + 12345u)
+        noise += static_cast<char>((v >> 16) % 255);
+      WriteAll(FileOf(0), noise);
+      WriteAll(FileOf(5), closing.block + noise.substr(0, 7));
+    } else {
+      EXPECT_NE(RunOnce(), ArchDoingClass::kSucceeded);
+      EXPECT_NE(reason_.find("Nie zarchiwizowano"), std::string::npos) << reason_;
+      int kept = 0;
+      for (std::size_t i = 0; i < config.files.size(); ++i) {
+        if (!fs::exists(FileOf(static_cast<int>(i)))) continue;
+        ++kept;
+        EXPECT_EQ(ReadAll(FileOf(static_cast<int>(i))), module_->BlockReply(config.files[i].number))
+            << "file " << i;
+      }
+      EXPECT_LT(kept, static_cast<int>(config.files.size()));
+      EXPECT_TRUE(Logged("odczytany z b\xB3\xEA" "dem (kod kontroli "));
+    }
+    module_->SetNoise(0);
+    ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+    ExpectComplete();
+    ExpectOnlyArchiveFiles();
+    // Complete and sound: the next run reads nothing.
+    const int before = AllBlockRequests();
+    ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+    EXPECT_EQ(AllBlockRequests(), before);
+  }
+}
+
+// A file named like an archive file but larger than any journal file is not
+// read and is replaced by the module's file: a sparse file of 3 GB, and
+// plain text (sound whatever its length) one byte over a lowered bound.
+TEST_F(ArchivingRun, HugeFileUnderAnArchiveNameIsReplaced) {
+  Start(SoundJournal(3));
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  const std::string good = ReadAll(FileOf(1));
+  std::int64_t largest = 0;
+  for (int i = 0; i < 3; ++i) largest = std::max<std::int64_t>(largest, fs::file_size(FileOf(i)));
+  std::string text;
+  while (static_cast<std::int64_t>(text.size()) <= largest) text += "PARAGON FISKALNY\r\n";
+  text.resize(static_cast<std::size_t>(largest) + 1);
+  ASSERT_TRUE(ArchControlClass::IsPlainText(text));
+  struct Case {
+    const char* name;
+    std::int64_t limit;  // 0: the program's own
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"sparse 3 GB", 0, [](const fs::path& p) { fs::resize_file(p, std::uintmax_t{3} << 30); }},
+      {"plain text over a lowered bound", largest, [&](const fs::path& p) { WriteAll(p, text); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetArchiveFileLimit(c.limit);
+    c.make(FileOf(1));
+    const int before = BlockRequests(1);
+    ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+    EXPECT_EQ(BlockRequests(1), before + 1);
+    EXPECT_EQ(ReadAll(FileOf(1)), good);
+  }
+  SetArchiveFileLimit(0);
+}
 TEST_F(ArchivingRun, ArchiveDirectoryThatCannotBeMade) {
   Start(SoundJournal(2));
   WriteAll(archive_, "a file where the folder should be");
@@ -447,6 +552,29 @@ TEST_F(ArchivingRun, JobWritesItsLogInOrder) {
     at = found + piece.size();
   }
   EXPECT_EQ(log.substr(4, 1), ".");  // "YYYY.MM.DD hh:mm:ss.mmm> "
+}
+
+// A run that runs out of memory ends like any failed run: the completion
+// call, the reason in its outcome and its last log line, nothing written.
+TEST_F(ArchivingRun, OutOfMemoryEndsTheRunWithItsReason) {
+  Start(SoundJournal(3));
+  ArchRunRequest r;
+  r.portName = device_->PortName();
+  r.archiveDirectory = archive_.string();
+  r.abort = &abort_;
+  bool finished = false;
+  r.onFinished = [&] { finished = true; };
+  ArchDoingClass run;
+  const auto result = run.Run(
+      r, [this](const std::string& line) { lines_.push_back(line); },
+      [](int) { throw std::bad_alloc(); });
+  EXPECT_EQ(result, ArchDoingClass::kDeviceFailed);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(run.FailureReason(), kJobOutOfMemory);
+  ASSERT_FALSE(lines_.empty());
+  EXPECT_EQ(lines_.back(), std::string("Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie z b\xB3\xEA" "dem: ") +
+                               kJobOutOfMemory);
+  EXPECT_EQ(AllBlockRequests(), 0);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "tests/support/Testworkers.h"
 
 namespace {
@@ -135,6 +138,60 @@ TEST(ArchivingThread, BusyIsTakenBeforeTheRunStarts) {
   ASSERT_TRUE(run.WaitFor(20000));
   EXPECT_EQ(RunCounter::runs, 1);
   EXPECT_FALSE(job.busy);
+}
+
+void OutOfMemoryWorker(PrinterRDORepType* job) {
+  job->workerKind = 3;
+  throw std::bad_alloc();
+}
+
+struct OutOfMemoryRun {
+  void Doing(PrinterRDORepType* job) {
+    job->busy = true;
+    std::string().reserve(std::string().max_size());  // throws: no such memory
+  }
+};
+
+// A job that runs out of memory ends failed and says so, on either thread
+// class; any other failure stays as quiet as before.
+TEST(JobThread, OutOfMemoryEndsTheJobWithAMessage) {
+  platform::ScriptedPrompt prompt;
+  platform::SetPrompt(&prompt);
+  struct Case {
+    const char* name;
+    std::function<bool(PrinterRDORepType&)> run;
+    bool told;
+  };
+  const std::vector<Case> cases = {
+      {"job thread", [](PrinterRDORepType& job) {
+         PrinterRDORepThread thread;
+         return thread.Start(&job, &OutOfMemoryWorker) && thread.WaitFor(20000);
+       }, true},
+      {"archiving thread", [](PrinterRDORepType& job) {
+         UniversalThreadClass<PrinterRDORepType, OutOfMemoryRun> thread;
+         return thread.Start(&job) && thread.WaitFor(20000);
+       }, true},
+      {"another failure", [](PrinterRDORepType& job) {
+         PrinterRDORepThread thread;
+         return thread.Start(&job, &ThrowingWorker) && thread.WaitFor(20000);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt.ClearEntries();
+    PrinterRDORepType job;
+    ASSERT_TRUE(c.run(job));
+    EXPECT_FALSE(job.busy);
+    EXPECT_EQ(job.result, kJobFailed);
+    const auto entries = prompt.Entries();
+    if (c.told) {
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].text, kJobOutOfMemory);
+    } else {
+      EXPECT_TRUE(entries.empty());
+    }
+  }
+  platform::SetPrompt(nullptr);
 }
 
 }  // namespace

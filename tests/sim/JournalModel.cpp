@@ -378,6 +378,28 @@ std::string JournalModel::JobReply(const JobCommand& command) const {
   }
 }
 
+std::string JournalModel::AddNoise(const std::string& reply) {
+  if (noise_ == 0) noise_ = config_.noiseSeed == 0 ? 1 : config_.noiseSeed;
+  const auto every = static_cast<std::size_t>(config_.noiseEvery);
+  std::string out;
+  out.reserve(reply.size() + reply.size() / every * static_cast<std::size_t>(config_.noiseBytes) + 8);
+  for (std::size_t at = 0; at < reply.size(); at += every) {
+    out.append(reply, at, every);
+    if (at + every >= reply.size()) break;
+    for (int k = 0; k < config_.noiseBytes; ++k) {
+      noise_ = noise_ * 1103515245u + 12345u;
+      out += static_cast<char>((noise_ >> 16) % 255);  // 0x00..0xFE
+    }
+  }
+  return out;
+}
+
+void JournalModel::SetNoise(int every, int bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  config_.noiseEvery = every;
+  config_.noiseBytes = bytes;
+}
+
 void JournalModel::Note(std::string request) { requests_.push_back(std::move(request)); }
 
 void JournalModel::Answer(std::string reply, bool inPieces) {
@@ -430,6 +452,7 @@ void JournalModel::FinishJob() {
   if (c.letter == 'F' && !c.crAfterLetter && c.text.empty() && c.prefixA != 2 && c.prefixA != 3) {
     Note("block " + std::to_string(LastNumberField(c)));
     if (config_.dropBlockEnd && !reply.empty() && reply.back() == kEnd) reply.pop_back();
+    if (config_.noiseEvery > 0) reply = AddNoise(reply);
     inPieces = inPieces || LastNumberField(c) >= config_.piecesFromBlock;
     stall = LastNumberField(c) == config_.stallBlock && !stalled_ &&
             static_cast<std::size_t>(config_.stallAfter) < reply.size();

@@ -98,6 +98,12 @@ struct JournalConfig {
   int holdAt = -1;
   // Blocks are sent without their 0xFF end (a transfer cut off).
   bool dropBlockEnd = false;
+  // A noisy line: after every noiseEvery bytes of a block reply (0: a clean
+  // line) a burst of noiseBytes pseudo-random bytes is mixed in. The noise
+  // never holds 0xFF, so a block still ends where the module ends it.
+  int noiseEvery = 0;
+  int noiseBytes = 3;
+  std::uint32_t noiseSeed = 1;
   // The module stays silent until this many clock milliseconds after a
   // request before it starts answering.
   int answerDelayMs = 0;
@@ -147,6 +153,9 @@ class JournalModel : public DeviceModel {
   std::vector<JobCommand> JobCommands() const;
   // True when a transfer is queued or in progress.
   bool Busy() const;
+  // Makes the line noisy (a burst of `bytes` after every `every` bytes of a
+  // block) or clean (every 0) from the next reply on.
+  void SetNoise(int every, int bytes = 3);
 
   // The directory entry line of one file, as listed.
   static std::string EntryLine(const JournalFile& file, const std::string& uniqueNumber);
@@ -162,6 +171,8 @@ class JournalModel : public DeviceModel {
   void Queue(std::string reply, bool inPieces);
   void Note(std::string request);
   void Pump(Line& line);
+  // The reply with the line's noise mixed in.
+  std::string AddNoise(const std::string& reply);
   const JournalFile* FindFile(int number) const;
   std::string JobReply(const JobCommand& command) const;
   // The documents of the files a search looks through that match it, as
@@ -186,6 +197,7 @@ class JournalModel : public DeviceModel {
   std::vector<JobCommand> jobs_;
   std::int64_t afterFSince_ = 0;
   bool stalled_ = false;  // the stalling block reply has gone out
+  std::uint32_t noise_ = 0;  // the noise generator's state
 };
 
 }  // namespace sim

@@ -67,6 +67,16 @@ const ModelEntry kModels[] = {
        return std::make_shared<sim::JournalModel>(
            fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
      }},
+    {"journal-noisy", "the two weeks' journal module on a line that mixes noise into every block",
+     [] {
+       fixtures::JournalOptions o;
+       o.days = 14;
+       o.closing = true;
+       sim::JournalConfig c = fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+       c.noiseEvery = 20;
+       c.noiseBytes = 8;
+       return std::make_shared<sim::JournalModel>(c);
+     }},
     {"printer-ej", "fiscal printer relaying a journal module in pass-through",
      [] {
        return std::make_shared<sim::PrinterModel>(
@@ -90,7 +100,7 @@ void OnSignal(int) { g_stop = 1; }
 
 int Usage(const char* self) {
   std::fprintf(stderr, "usage: %s <model> [COM number] [baud]\nmodels:\n", self);
-  for (const auto& m : kModels) std::fprintf(stderr, "  %-10s %s\n", m.name, m.description);
+  for (const auto& m : kModels) std::fprintf(stderr, "  %-14s %s\n", m.name, m.description);
   return 2;
 }
 
