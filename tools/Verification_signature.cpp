@@ -69,6 +69,10 @@ TSignature_form::TSignature_form(QWidget* parent) : QWidget(parent, Qt::Window) 
   SignatureWindow = this;
 }
 
+TSignature_form::~TSignature_form() {
+  if (SignatureWindow == this) SignatureWindow = nullptr;
+}
+
 void TSignature_form::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   FormShow();

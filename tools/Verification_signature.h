@@ -18,6 +18,7 @@ struct PrinterRDORepType;
 class TSignature_form : public QWidget {
  public:
   explicit TSignature_form(QWidget* parent = nullptr);
+  ~TSignature_form() override;
 
   // What the program gives the window.
   PrinterRDORepType* job = nullptr;

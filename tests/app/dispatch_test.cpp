@@ -414,6 +414,15 @@ std::atomic<int> g_toolRuns{0};
 std::atomic<bool> g_release{false};
 std::atomic<int> g_rowsAtStart{-1};
 
+// The copy worker slot replaced for one test, put back however it ends.
+struct CopyWorkerSwap {
+  explicit CopyWorkerSwap(WorkerFunction worker) : saved(Workers().copy) { Workers().copy = worker; }
+  ~CopyWorkerSwap() { Workers().copy = saved; }
+  CopyWorkerSwap(const CopyWorkerSwap&) = delete;
+  CopyWorkerSwap& operator=(const CopyWorkerSwap&) = delete;
+  WorkerFunction saved;
+};
+
 void HoldingCopyWorker(PrinterRDORepType* job) {
   g_rowsAtStart = job->owner->ListCount("ListBox");
   g_toolRuns++;
@@ -424,8 +433,7 @@ void HoldingCopyWorker(PrinterRDORepType* job) {
 
 TEST_F(DispatchTest, TheHiddenToolJobsRefuseWhileBusyAndClearTheListFirst) {
   w = std::make_unique<TTakroForm>(false);
-  WorkerFunction saved = Workers().copy;
-  Workers().copy = &HoldingCopyWorker;
+  CopyWorkerSwap swap(&HoldingCopyWorker);
   g_toolRuns = 0;
   g_release = false;
   w->ListBox->addItem("stary wiersz");
@@ -444,7 +452,6 @@ TEST_F(DispatchTest, TheHiddenToolJobsRefuseWhileBusyAndClearTheListFirst) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(g_toolRuns, 2);
   EXPECT_EQ(w->Job().operation, 61);
-  Workers().copy = saved;
 }
 
 }  // namespace
@@ -454,8 +461,7 @@ namespace {
 TEST_F(DispatchTest, ASettlementByDatesRunsAsItsReportAndTheChoiceStays) {
   Start(std::make_shared<sim::JournalModel>(sim::SampleJournal()), Answer::Yes);
   ASSERT_TRUE(w->CopyDevice());
-  WorkerFunction saved = Workers().copy;
-  Workers().copy = &HoldingCopyWorker;
+  CopyWorkerSwap swap(&HoldingCopyWorker);
   g_release = true;
   ASSERT_TRUE(Choose(43));
   for (int round = 0; round < 2; ++round) {  // the second press runs the same
@@ -468,7 +474,6 @@ TEST_F(DispatchTest, ASettlementByDatesRunsAsItsReportAndTheChoiceStays) {
     EXPECT_EQ(ReportByNumbers, 0);
     EXPECT_EQ(w->CurrentOperation(), 43);
   }
-  Workers().copy = saved;
 }
 
 }  // namespace
