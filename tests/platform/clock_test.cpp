@@ -9,8 +9,9 @@
 namespace {
 
 // Under a time scale the clock runs that many times faster than real time
-// over any stretch, a sleep included; real time is read on both sides of
-// each clock reading, so a loaded machine cannot make this fail.
+// over any stretch, a sleep included, and a sleep lasts its time on that
+// clock. Real time is read on both sides of each clock reading, so a loaded
+// machine cannot make this fail.
 TEST(Clock, ScaledSleepAdvancesClockTimeNotRealTime) {
   using Real = std::chrono::steady_clock;
   const auto realMs = [](Real::duration d) {
@@ -27,6 +28,8 @@ TEST(Clock, ScaledSleepAdvancesClockTimeNotRealTime) {
     const auto outerEnd = Real::now();
     const double elapsed = static_cast<double>(after - before);
     EXPECT_GE(elapsed, 200) << scale;  // the sleep lasted its clock time
+    // ... which is 200 / scale real milliseconds (a slow machine only adds).
+    EXPECT_GE(realMs(innerEnd - innerStart), 200 / scale - 1) << scale;
     // Whole clock milliseconds: one either side.
     EXPECT_GE(elapsed, realMs(innerEnd - innerStart) * scale - 2) << scale;
     EXPECT_LE(elapsed, realMs(outerEnd - outerStart) * scale + 2) << scale;
