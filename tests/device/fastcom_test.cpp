@@ -432,19 +432,24 @@ TEST(FastCom, CloseDoesNotWaitForeverOnAStuckLine) {
   sim::TempWorkDir work;
   platform::ScopedTimeScale fast(100);
   sim::PtyDevice dev(std::make_shared<Stall>(), 6);
-  FastCom port;
-  ASSERT_TRUE(port.Open("COM6"));
+  auto port = std::make_shared<FastCom>();
+  ASSERT_TRUE(port->Open("COM6"));
   const std::string data = Pattern(64 * 1024);
   std::uint32_t written = 0;
-  port.WriteRaw(data.data(), static_cast<std::uint32_t>(data.size()), written);
-  const auto before = platform::Clock::MonotonicMs();
-  auto closed = std::async(std::launch::async, [&port] { return port.Close(); });
-  ASSERT_EQ(closed.wait_for(std::chrono::seconds(60)), std::future_status::ready)
-      << "the close still waits for the stuck line";
-  EXPECT_TRUE(closed.get());
-  // It gave the line no more than the time a full queue needs at the line's
-  // rate (well under a minute).
-  EXPECT_LT(platform::Clock::MonotonicMs() - before, 60000);
+  port->WriteRaw(data.data(), static_cast<std::uint32_t>(data.size()), written);
+  // The close on a thread of its own: one that never ends fails here, after a
+  // generous minute, and is left behind.
+  auto closed = std::make_shared<std::promise<bool>>();
+  std::future<bool> result = closed->get_future();
+  std::thread closer([port, closed] { closed->set_value(port->Close()); });
+  const bool ended = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (ended) {
+    closer.join();
+  } else {
+    closer.detach();
+  }
+  ASSERT_TRUE(ended) << "the close still waits for the stuck line";
+  EXPECT_TRUE(result.get());
 }
 
 TEST(FastCom, AFailedOpenKeepsItsReason) {
