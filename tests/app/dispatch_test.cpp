@@ -233,8 +233,10 @@ TEST_F(DispatchTest, FileReceptionRunsWithoutADeviceAndRefusesTheFile) {
   EXPECT_EQ(Said(), std::vector<std::string>{app::text::kNoDevice});
 }
 
-TEST_F(DispatchTest, PrzerwijStopsEveryWorkerWithinASecond) {
-  // A printer that prints nothing, a silent cash register, a silent sender.
+TEST_F(DispatchTest, PrzerwijStopsEveryWorkerWhileItWaits) {
+  // A printer that prints nothing, a silent cash register, a silent sender:
+  // each worker waits at least half a minute of the clock by itself; the
+  // stop ends the wait long before (how soon: the abort benchmark).
   struct Case {
     const char* what;
     std::function<std::shared_ptr<sim::DeviceModel>()> model;
@@ -262,14 +264,18 @@ TEST_F(DispatchTest, PrzerwijStopsEveryWorkerWithinASecond) {
     Start(c.model());
     ASSERT_TRUE(Choose(c.code));
     if (c.code == 1) SaveTo("przerwany.txt");
+    device->ClearReceived();
     w->WykonajClick();
     ASSERT_TRUE(w->Job().busy);
-    SpinUntil([] { return false; }, 150);
+    // The job has reached its device (the file reception only listens).
+    if (c.code != 4) {
+      ASSERT_TRUE(SpinUntil([&] { return !device->Received().empty(); }, 60000));
+    }
     prompt.QueueAnswer(Answer::Yes);
     const auto at = platform::Clock::MonotonicMs();
     w->PrzerwijClick();
     ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
-    EXPECT_LT(platform::Clock::MonotonicMs() - at, 1000);
+    EXPECT_LT(platform::Clock::MonotonicMs() - at, 15000);
     EXPECT_EQ(w->Job().result, -512);
     if (c.code == 1) {
       EXPECT_FALSE(std::filesystem::exists(work.Path() / "wyniki" / "1234567890.ABC"));

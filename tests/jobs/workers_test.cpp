@@ -290,7 +290,11 @@ TEST_F(CashRegisterWorkerTest, AnOutputFileThatCannotBeMadeOrWrittenIsReported) 
   EXPECT_EQ(CurrentLineJob, nullptr);
 }
 
-TEST_F(CashRegisterWorkerTest, AbortStopsASilentRegisterWithinASecond) {
+TEST_F(CashRegisterWorkerTest, AbortStopsASilentRegister) {
+  // The register's wait for its first byte is half a minute; real time, so
+  // that the abort is seen to end it long before (how soon: the abort
+  // benchmark).
+  platform::ScopedTimeScale realTime(1);
   model_->SetReport('a', "");
   job_.operation = 101;
   const auto waited = RunAborting(&CashRegisterWorker, job_, [&] {
@@ -299,7 +303,7 @@ TEST_F(CashRegisterWorkerTest, AbortStopsASilentRegisterWithinASecond) {
     return false;
   });
   EXPECT_EQ(job_.result, -512);
-  EXPECT_LT(waited, 1000);
+  EXPECT_LT(waited, 15000);
   EXPECT_EQ(CurrentRowSink, nullptr);
 }
 
