@@ -2,6 +2,7 @@
 // the conversions on their worker, staging for the CD and the CD menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -108,8 +109,12 @@ class ArchiveWindowTest : public ::testing::Test {
       *answered = true;
     });
     form->show();
-    ASSERT_TRUE(SpinUntil([answered] { return *answered; }, 5000));
-    QTest::qWait(20);
+    ASSERT_TRUE(SpinUntil([answered] { return *answered; }, 60000));
+    // The dialog has gone and the chosen folder's archive is loaded.
+    ASSERT_TRUE(SpinUntil([this] {
+      return QApplication::activeModalWidget() == nullptr &&
+             Text(form->Ilosc) == std::to_string(names.size());
+    }, 60000));
   }
   std::string Date(int i) const { return journal.days[static_cast<std::size_t>(i)].date; }
 

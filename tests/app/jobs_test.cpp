@@ -1,6 +1,7 @@
 // The window's life with a running job.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QTimer>
 #include <atomic>
@@ -96,7 +97,9 @@ TEST_F(WindowJobTest, AbortAfterConfirmation) {
 // A worker that keeps filling the list, reading the window and asking the
 // user until told to stop.
 std::atomic<int> g_rows{0};
+std::atomic<bool> g_chattyEnded{false};
 void ChattyWorker(PrinterRDORepType* job) {
+  g_chattyEnded = false;
   platform::UiWindow* win = job->owner;
   for (int i = 0; !job->abort; ++i) {
     win->ListAddText("ListBox", "wiersz " + std::to_string(i));
@@ -109,6 +112,13 @@ void ChattyWorker(PrinterRDORepType* job) {
   // Still writing after the abort, as a slow worker would.
   for (int i = 0; i < 100; ++i) win->ListAddText("ListBox", "koniec");
   job->result = -512;
+  g_chattyEnded = true;
+}
+
+// Delivers everything already queued for the window thread.
+void DeliverQueued() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 TEST_F(WindowJobTest, ClosingDuringAJobEndsItCleanly) {
@@ -133,11 +143,12 @@ TEST_F(WindowJobTest, ClosingDuringAJobEndsItCleanly) {
     closed = true;
   });
   ASSERT_TRUE(SpinUntil([&] { return closed; }));
+  EXPECT_TRUE(g_chattyEnded);
   EXPECT_FALSE(w->Job().busy);
   EXPECT_EQ(w->Job().result, -512);
   delete w;
   // Anything the worker queued for the gone window is dropped safely.
-  SpinUntil([] { return false; }, 100);
+  DeliverQueued();
 }
 
 TEST_F(WindowJobTest, DestroyingTheWindowDuringAJobWaitsForIt) {
@@ -146,8 +157,12 @@ TEST_F(WindowJobTest, DestroyingTheWindowDuringAJobWaitsForIt) {
   ASSERT_TRUE(w->StartJob(&ChattyWorker));
   ASSERT_TRUE(SpinUntil([] { return g_rows > 100; }));
   delete w;  // without a close first
-  SpinUntil([] { return false; }, 100);
-  SUCCEED();
+  // The worker was stopped and had ended before the window went.
+  EXPECT_TRUE(g_chattyEnded);
+  const int rows = g_rows;
+  // What it queued for the gone window is dropped safely, and nothing more comes.
+  DeliverQueued();
+  EXPECT_EQ(g_rows, rows);
 }
 
 }  // namespace

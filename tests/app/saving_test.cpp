@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "app/Outputtexts.h"
+#include "app/Qtbridge.h"
 #include "app/Resultlist.h"
 #include "app/Settings.h"
 #include "app/Takro_main.h"
@@ -266,6 +268,8 @@ class SettingsTest : public SavingTest {
  protected:
   void SetUp() override {
     SavingTest::SetUp();
+    // The dialogs in Polish, as the program shows them.
+    app::InstallPolishTranslations();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QString::fromStdString(work.Path().string()));
   }
@@ -280,6 +284,10 @@ TEST_F(SettingsTest, FontAndColourAreAppliedAndWritten) {
   QFont chosen("DejaVu Sans", 12);
   chosen.setBold(true);
   chosen.setItalic(true);
+  // The style by the name the dialog lists it under, as a click there picks
+  // it (a name made from weight and slant comes out translated, and matches
+  // none of the font's styles).
+  chosen.setStyleName(QFontInfo(chosen).styleName());
   OnNextDialog<QFontDialog>([chosen](QFontDialog* d) {
     d->setCurrentFont(chosen);
     d->accept();

@@ -432,14 +432,24 @@ TEST(FastCom, CloseDoesNotWaitForeverOnAStuckLine) {
   sim::TempWorkDir work;
   platform::ScopedTimeScale fast(100);
   sim::PtyDevice dev(std::make_shared<Stall>(), 6);
-  FastCom port;
-  ASSERT_TRUE(port.Open("COM6"));
+  auto port = std::make_shared<FastCom>();
+  ASSERT_TRUE(port->Open("COM6"));
   const std::string data = Pattern(64 * 1024);
   std::uint32_t written = 0;
-  port.WriteRaw(data.data(), static_cast<std::uint32_t>(data.size()), written);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(port.Close());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  port->WriteRaw(data.data(), static_cast<std::uint32_t>(data.size()), written);
+  // The close on a thread of its own: one that never ends fails here, after a
+  // generous minute, and is left behind.
+  auto closed = std::make_shared<std::promise<bool>>();
+  std::future<bool> result = closed->get_future();
+  std::thread closer([port, closed] { closed->set_value(port->Close()); });
+  const bool ended = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (ended) {
+    closer.join();
+  } else {
+    closer.detach();
+  }
+  ASSERT_TRUE(ended) << "the close still waits for the stuck line";
+  EXPECT_TRUE(result.get());
 }
 
 TEST(FastCom, AFailedOpenKeepsItsReason) {
@@ -477,16 +487,33 @@ TEST(FastCom, AnAbortedRunEndsItsReadAtOnce) {
   FastCom port;
   ASSERT_TRUE(port.Open("COM8"));
   std::atomic<bool> abort{false};
-  platform::AbortScope scope(&abort);
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    abort = true;
+  std::atomic<pid_t> reading{0};
+  std::atomic<std::int64_t> readMs{-1};
+  std::thread reader([&] {
+    platform::AbortScope scope(&abort);
+    iBuffer in;
+    reading = ::gettid();
+    const auto before = platform::Clock::MonotonicMs();
+    EXPECT_TRUE(port.ReadUntil(in, 60000));
+    readMs = platform::Clock::MonotonicMs() - before;
   });
-  const auto start = std::chrono::steady_clock::now();
-  iBuffer in;
-  EXPECT_TRUE(port.ReadUntil(in, 60000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  stopper.join();
+  // The stop comes once the reader waits in its read (asleep, as the kernel
+  // sees the thread).
+  const auto asleep = [&reading] {
+    if (reading == 0) return false;
+    std::ifstream stat("/proc/self/task/" + std::to_string(reading.load()) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+  };
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!asleep() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  abort = true;
+  reader.join();
+  // The stop ended the read, not its minute (how soon: the abort benchmark).
+  EXPECT_GE(readMs, 0);
+  EXPECT_LT(readMs, 60000);
 }
 
 namespace {

@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "device/Ibuffer.h"
 #include "platform/Clock.h"
+#include "tests/support/Tempworkdir.h"
 
 namespace {
 
@@ -239,28 +241,25 @@ TEST(IBufferNumbers, FormattedResultsStayValidUntilClear) {
 // ---- Locale independence ----------------------------------------------------------
 
 // Makes a Polish LC_NUMERIC available: the installed one, or one generated
-// with localedef into a private directory. Empty when neither works.
-std::string PolishNumericLocale() {
+// with localedef into the test's own directory. Empty when neither works.
+std::string PolishNumericLocale(const std::filesystem::path& own) {
   for (const char* name : {"pl_PL.UTF-8", "pl_PL.utf8", "pl_PL"}) {
     if (std::setlocale(LC_NUMERIC, name) != nullptr) {
       std::setlocale(LC_NUMERIC, "C");
       return name;
     }
   }
-  // Not installed: build one into a private directory (no root needed). It is
-  // built before the first look there, as the C library remembers a failed
-  // look-up.
-  const std::string dir = "/tmp/odczyt-locale-" + std::to_string(getuid());
+  // Not installed: build one (no root needed). It is built before the first
+  // look there, as the C library remembers a failed look-up.
+  const std::string dir = (own / "locale").string();
   const std::string numeric = dir + "/pl_PL.UTF-8/LC_NUMERIC";
-  if (access(numeric.c_str(), R_OK) != 0) {
-    const std::string command = "mkdir -p " + dir + " && localedef -i pl_PL -f UTF-8 " + dir +
-                                "/pl_PL.UTF-8 >/dev/null 2>&1";
-    // localedef may warn (non-zero) and still write the locale: the file
-    // decides.
-    const int status = std::system(command.c_str());
-    static_cast<void>(status);
-    if (access(numeric.c_str(), R_OK) != 0) return std::string();
-  }
+  const std::string command = "mkdir -p '" + dir + "' && localedef -i pl_PL -f UTF-8 '" + dir +
+                              "/pl_PL.UTF-8' >/dev/null 2>&1";
+  // localedef may warn (non-zero) and still write the locale: the file
+  // decides.
+  const int status = std::system(command.c_str());
+  static_cast<void>(status);
+  if (access(numeric.c_str(), R_OK) != 0) return std::string();
   setenv("LOCPATH", dir.c_str(), 1);
   if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr) {
     unsetenv("LOCPATH");
@@ -273,14 +272,20 @@ std::string PolishNumericLocale() {
 class PolishNumeric : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = PolishNumericLocale();
+    const std::string name = PolishNumericLocale(work_.Path());
     if (name.empty()) GTEST_SKIP() << "no Polish locale can be made on this machine";
     ASSERT_NE(std::setlocale(LC_NUMERIC, name.c_str()), nullptr);
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the Polish locale is not in force";
   }
-  void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
+  void TearDown() override {
+    std::setlocale(LC_NUMERIC, "C");
+    // The locale built here goes with the directory.
+    const char* path = std::getenv("LOCPATH");
+    if (path != nullptr && std::filesystem::path(path) == work_.Path() / "locale") unsetenv("LOCPATH");
+  }
+  testsupport::TempWorkDir work_;
 };
 
 TEST_F(PolishNumeric, NumbersIgnoreTheLocale) {

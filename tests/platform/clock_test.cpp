@@ -8,13 +8,32 @@
 
 namespace {
 
+// Under a time scale the clock runs that many times faster than real time
+// over any stretch, a sleep included, and a sleep lasts its time on that
+// clock. Real time is read on both sides of each clock reading, so a loaded
+// machine cannot make this fail.
 TEST(Clock, ScaledSleepAdvancesClockTimeNotRealTime) {
-  platform::ScopedTimeScale fast(100.0);
-  const auto before = platform::Clock::MonotonicMs();
-  platform::Clock::Sleep(2000);  // 20 ms of real time
-  const auto elapsed = platform::Clock::MonotonicMs() - before;
-  EXPECT_GE(elapsed, 2000);
-  EXPECT_LT(elapsed, 60000);
+  using Real = std::chrono::steady_clock;
+  const auto realMs = [](Real::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  for (const double scale : {100.0, 0.5}) {
+    platform::ScopedTimeScale scaled(scale);
+    const auto outerStart = Real::now();
+    const auto before = platform::Clock::MonotonicMs();
+    const auto innerStart = Real::now();
+    platform::Clock::Sleep(200);
+    const auto innerEnd = Real::now();
+    const auto after = platform::Clock::MonotonicMs();
+    const auto outerEnd = Real::now();
+    const double elapsed = static_cast<double>(after - before);
+    EXPECT_GE(elapsed, 200) << scale;  // the sleep lasted its clock time
+    // ... which is 200 / scale real milliseconds (a slow machine only adds).
+    EXPECT_GE(realMs(innerEnd - innerStart), 200 / scale - 1) << scale;
+    // Whole clock milliseconds: one either side.
+    EXPECT_GE(elapsed, realMs(innerEnd - innerStart) * scale - 2) << scale;
+    EXPECT_LE(elapsed, realMs(outerEnd - outerStart) * scale + 2) << scale;
+  }
 }
 
 TEST(Clock, FixedTimeIsReportedAndAdvances) {
@@ -50,10 +69,11 @@ namespace {
 // waits as asked, and another thread's waits are not touched.
 TEST(Clock, AnAbortedRunEndsItsWaits) {
   std::atomic<bool> abort{true};
-  const auto start = std::chrono::steady_clock::now();
   {
     platform::AbortScope scope(&abort);
+    const auto before = platform::Clock::MonotonicMs();
     platform::Clock::Sleep(60000);
+    EXPECT_LT(platform::Clock::MonotonicMs() - before, 60000);  // it did not wait its time
     EXPECT_TRUE(platform::Deadline(60000).Passed());
     EXPECT_EQ(platform::Deadline(60000).LeftMs(), 0);
     {
@@ -66,7 +86,6 @@ TEST(Clock, AnAbortedRunEndsItsWaits) {
     other.join();
   }
   EXPECT_FALSE(platform::Clock::Aborted());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(Clock, ADeadlineShortensButNeverLengthens) {

@@ -208,7 +208,11 @@ TEST_P(KMCounterTest, TheButtonsWaitForTheCountToEnd) {
     running = true;
     return true;
   };
-  w.countRunning = [&] { return running; };
+  int asked = 0;
+  w.countRunning = [&] {
+    ++asked;
+    return running;
+  };
 
   QTest::mouseClick(w.Button1, Qt::LeftButton);
   EXPECT_EQ(started, 1);
@@ -216,12 +220,16 @@ TEST_P(KMCounterTest, TheButtonsWaitForTheCountToEnd) {
   EXPECT_EQ(w.Label31->palette().color(QPalette::WindowText), QColor(Qt::black));
   for (QPushButton* b : {w.Button1, w.Button2, w.Button3}) EXPECT_FALSE(b->isEnabled());
   w.Button1Click();  // a second press while it runs
-  QTest::qWait(120);
+  // The window's watch has looked at the running count since (or, wrongly,
+  // let the buttons back).
+  const int askedBefore = asked;
+  ASSERT_TRUE(testsupport::SpinUntil(
+      [&] { return asked >= askedBefore + 2 || w.Button1->isEnabled(); }, 60000));
   EXPECT_EQ(started, 1);
   EXPECT_FALSE(w.Button1->isEnabled());
 
   running = false;
-  EXPECT_TRUE(testsupport::SpinUntil([&] { return w.Button1->isEnabled(); }, 2000));
+  EXPECT_TRUE(testsupport::SpinUntil([&] { return w.Button1->isEnabled(); }, 60000));
   EXPECT_TRUE(w.Button2->isEnabled() && w.Button3->isEnabled());
 
   w.Edit("Edit24")->setText("7");
