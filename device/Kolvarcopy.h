@@ -29,10 +29,12 @@ class KolvarCopyClass {
   // the read.
   static constexpr int kBlockSilenceMs = 500;
   // The most a reply may hold: a block (one file of the journal: a day's
-  // compressed documents, some hundred kilobytes on the busiest days), the
-  // directory listing (at most 10000 files of some 60 bytes) and the status
-  // text (under a kilobyte). A line that brings more is not the module.
-  static constexpr int kBlockMaxBytes = 4 * 1024 * 1024;
+  // compressed documents, some hundred kilobytes on the busiest days; never
+  // more than the 150,000 lines of 50 bytes the program keeps of one file,
+  // since the compressed stream is no longer than its text), the directory
+  // listing (at most 10000 files of some 60 bytes) and the status text
+  // (under a kilobyte). A line that brings more is not the module.
+  static constexpr int kBlockMaxBytes = 8 * 1024 * 1024;
   static constexpr int kDirectoryMaxBytes = 1024 * 1024;
   static constexpr int kStatusMaxBytes = 16 * 1024;
 
