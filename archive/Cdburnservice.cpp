@@ -1,10 +1,17 @@
 #include "archive/Cdburnservice.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "archive/Savedatawindow.h"
 #include "device/Helpers.h"
@@ -16,11 +23,60 @@ namespace {
 
 constexpr const char* kWriter = "xorriso";
 
-bool ReadWhole(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Files are compared and copied in pieces of this size, never held whole.
+constexpr std::size_t kPiece = 64 * 1024;
+
+// A file open for reading, closed on leaving.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  bool IsOpen() const { return fd_ >= 0; }
+  std::int64_t Size() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size)
+                                                         : -1;
+  }
+  // Fills the buffer; fewer bytes only at the end of the file, -1 (errno
+  // kept) when the file cannot be read.
+  ssize_t Read(char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd_, buffer + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+  }
+  bool Rewind() { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+
+ private:
+  int fd_;
+};
+
+enum class Comparison { Same, Different, SourceUnreadable };
+
+// Whether the staged file holds the source's bytes; a staged file that
+// cannot be read counts as different.
+Comparison CompareFiles(ReadOnlyFile& source, const fs::path& staged) {
+  ReadOnlyFile other(staged);
+  if (!other.IsOpen() || other.Size() != source.Size()) return Comparison::Different;
+  std::vector<char> a(kPiece);
+  std::vector<char> b(kPiece);
+  for (;;) {
+    const ssize_t n = source.Read(a.data(), a.size());
+    if (n < 0) return Comparison::SourceUnreadable;
+    const ssize_t m = other.Read(b.data(), b.size());
+    if (m != n || std::memcmp(a.data(), b.data(), static_cast<std::size_t>(n)) != 0)
+      return Comparison::Different;
+    if (static_cast<std::size_t>(n) < a.size()) return Comparison::Same;
+  }
 }
 
 // "/media/x\040y" -> "/media/x y" (the escapes of /proc/mounts).
@@ -193,15 +249,26 @@ int CD_BurnService::CopyToBurnArea(const std::string& source, const std::string&
   if (relative.empty()) return kSaveFileFailed;
   const fs::path target = fs::path(stagingFolder_) / relative;
   if (!CreateDirectoryTree(target.parent_path().string())) return kSaveNoFolder;
-  std::string bytes;
-  if (FileSizeOf(source) < 0 || !ReadWhole(source, bytes)) return kSaveFileFailed;
+  ReadOnlyFile in(source);
+  if (!in.IsOpen() || in.Size() < 0) return kSaveFileFailed;
   std::error_code ec;
   if (fs::exists(target, ec)) {
-    std::string staged;
-    if (ReadWhole(target, staged) && staged == bytes) return kSaveOk;
+    const Comparison same = CompareFiles(in, target);
+    if (same == Comparison::SourceUnreadable) return kSaveFileFailed;
+    if (same == Comparison::Same) return kSaveOk;
     if (!ConfirmReplaceStaged("\\" + Utf8TextToCp1250(relative))) return kSaveDeclined;
+    if (!in.Rewind()) return kSaveFileFailed;
   }
-  return platform::ReplaceFile(target, bytes) ? kSaveOk : kSaveFileFailed;
+  const bool copied = platform::ReplaceFileWith(target, [&in](const platform::ByteSink& sink) {
+    std::vector<char> piece(kPiece);
+    for (;;) {
+      const ssize_t n = in.Read(piece.data(), piece.size());
+      if (n < 0) return errno != 0 ? errno : EIO;
+      if (n > 0 && !sink(std::string_view(piece.data(), static_cast<std::size_t>(n)))) return 0;
+      if (static_cast<std::size_t>(n) < piece.size()) return 0;
+    }
+  });
+  return copied ? kSaveOk : kSaveFileFailed;
 }
 
 int CD_BurnService::WriteImage() {

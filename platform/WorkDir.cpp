@@ -109,6 +109,17 @@ std::filesystem::path WorkSubdirectory(const std::string& name) {
 }
 
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
+  return ReplaceFileWith(
+      path,
+      [bytes](const ByteSink& sink) {
+        sink(bytes);
+        return 0;
+      },
+      reason);
+}
+
+bool ReplaceFileWith(const std::filesystem::path& path,
+                     const std::function<int(const ByteSink& sink)>& fill, std::string* reason) {
   auto fail = [reason](int err) {
     if (reason) *reason = std::error_code(err, std::generic_category()).message();
     return false;
@@ -128,20 +139,28 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std:
   if (fd < 0) return fail(EEXIST);
 
   int err = 0;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
+  const ByteSink sink = [fd, &err](std::string_view bytes) {
+    std::size_t done = 0;
+    while (err == 0 && done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno != EINTR) err = errno;
+        continue;
+      }
+      if (n == 0) err = ENOSPC;
+      done += static_cast<std::size_t>(n);
     }
-    if (n == 0) {
-      err = ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+    return err == 0;
+  };
+  int fillErr = 0;
+  try {
+    fillErr = fill(sink);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
   }
+  if (err == 0) err = fillErr;
   struct stat old {};
   if (err == 0 && ::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
     err = errno;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,17 @@ std::filesystem::path WorkSubdirectory(const std::string& name);
 // given; the temporary file is then removed and the old file stays.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
                  std::string* reason = nullptr);
+
+// Takes the new file's bytes piece by piece; false once a piece could not be
+// written, after which the filler should hand over no more.
+using ByteSink = std::function<bool(std::string_view piece)>;
+// Replaces the file as ReplaceFile does, with the bytes the filler hands to
+// the sink, so that a large file never has to be held whole. The filler
+// returns 0 when it handed over everything, else the errno of its own
+// failure (a source that cannot be read): the old file then stays, with that
+// failure's reason.
+bool ReplaceFileWith(const std::filesystem::path& path,
+                     const std::function<int(const ByteSink& sink)>& fill,
+                     std::string* reason = nullptr);
 
 }  // namespace platform

@@ -2,9 +2,14 @@
 // and a real write of the staging folder into an ISO image with xorriso.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +159,125 @@ TEST_F(CdServiceTest, CopiesAskBeforeReplacingOtherBytes) {
   EXPECT_EQ(service.CopyToBurnArea(source.string(), "ABC\\Z0001.ej"), kSaveDeclined);
   EXPECT_EQ(testsupport::ReadFile(staged), std::string(5000, '\x81'));
   EXPECT_EQ(prompt.Entries().size(), 1u);
+}
+
+// Every way a copy can meet the staging folder, with sources larger than one
+// piece of the copy and differences only past the first piece.
+TEST_F(CdServiceTest, ACopyComparesWithTheStagedFileAndAsksOnlyWhenTheBytesDiffer) {
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<char>((i * 31 + i / 977) & 0xFF);
+  std::string lastByteOther = big;
+  lastByteOther.back() = static_cast<char>(lastByteOther.back() ^ 1);
+  enum class Source { File, Missing, Folder };
+  struct Case {
+    const char* what;
+    Source source;
+    std::string sourceBytes;
+    std::optional<std::string> staged;  // bytes already staged
+    platform::Answer answer;
+    int expected;
+    bool asked;
+    std::optional<std::string> after;  // staged afterwards
+  };
+  const std::string empty;
+  const Case cases[] = {
+      {"new", Source::File, big, std::nullopt, platform::Answer::Yes, kSaveOk, false, big},
+      {"new and empty", Source::File, empty, std::nullopt, platform::Answer::Yes, kSaveOk, false,
+       ""},
+      {"the same bytes", Source::File, big, big, platform::Answer::No, kSaveOk, false, big},
+      {"the last byte differs, replaced", Source::File, lastByteOther, big, platform::Answer::Yes,
+       kSaveOk, true, lastByteOther},
+      {"the last byte differs, declined", Source::File, lastByteOther, big, platform::Answer::No,
+       kSaveDeclined, true, big},
+      {"a longer file staged, replaced", Source::File, "krótki", big, platform::Answer::Yes,
+       kSaveOk, true, "krótki"},
+      {"missing source", Source::Missing, empty, std::nullopt, platform::Answer::Yes,
+       kSaveFileFailed, false, std::nullopt},
+      {"missing source, a file staged", Source::Missing, empty, "stary", platform::Answer::Yes,
+       kSaveFileFailed, false, "stary"},
+      {"a folder as source", Source::Folder, empty, "stary", platform::Answer::Yes, kSaveFileFailed,
+       false, "stary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path source = work.Path() / "zrodlo" / "Z0001.ej";
+    const fs::path folder = work.Path() / "cd" / "ABC";
+    fs::remove_all(source.parent_path());
+    fs::remove_all(folder);
+    if (c.source == Source::File) Write(source, c.sourceBytes);
+    if (c.source == Source::Folder) fs::create_directories(source);
+    if (c.staged) Write(folder / "Z0001.ej", *c.staged);
+    prompt.ClearEntries();
+    if (c.asked) prompt.QueueAnswer(c.answer);
+
+    CD_BurnService service(&owner, writer.Runner());
+    EXPECT_EQ(service.CopyToBurnArea(source.string(), "ABC\\Z0001.ej"), c.expected);
+    EXPECT_EQ(prompt.Entries().size(), c.asked ? 1u : 0u);
+    if (c.after) {
+      EXPECT_TRUE(testsupport::ReadFile(folder / "Z0001.ej") == *c.after);
+      // Nothing but the staged file is left in its folder.
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+      EXPECT_EQ(names, std::vector<std::string>{"Z0001.ej"});
+    } else {
+      EXPECT_FALSE(fs::exists(folder / "Z0001.ej"));
+    }
+  }
+}
+
+// This process's resident memory in KiB: now, or the most it has had.
+std::int64_t ResidentKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
+  }
+  return -1;
+}
+
+// A file far larger than any buffer the copy may hold goes in pieces. The
+// copy runs in a child process, whose peak resident memory starts from its
+// own size at the fork, so nothing else this program did can blur the
+// figure; an address-space limit instead would depend on the allocator's and
+// a sanitizer's reservations, not on what the copy touches.
+TEST_F(CdServiceTest, ALargeFileIsCopiedAndComparedWithoutBeingHeldWhole) {
+  constexpr std::int64_t kSize = 200LL * 1024 * 1024;
+  const fs::path source = work.Path() / "Z0002.ej";
+  { std::ofstream(source, std::ios::binary) << ""; }
+  fs::resize_file(source, kSize);  // sparse: no disk taken, nothing in memory
+  {
+    std::fstream(source, std::ios::binary | std::ios::in | std::ios::out).seekp(kSize - 3) << "END";
+  }
+  ASSERT_EQ(fs::file_size(source), static_cast<std::uintmax_t>(kSize));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::int64_t before = ResidentKiB("VmRSS:");
+    CD_BurnService service(&owner, writer.Runner());
+    int code = 0;
+    if (service.CopyToBurnArea(source.string(), "ABC\\Z0002.ej") != kSaveOk) code = 1;
+    // Again: the staged copy is compared with the source, nothing asked.
+    else if (service.CopyToBurnArea(source.string(), "ABC\\Z0002.ej") != kSaveOk)
+      code = 2;
+    else if (ResidentKiB("VmHWM:") - before > 32 * 1024)
+      code = 3;
+    ::_exit(before < 0 ? 4 : code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  // 1, 2: a copy failed; 3: the peak grew by more than 32 MiB.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const fs::path staged = work.Path() / "cd" / "ABC" / "Z0002.ej";
+  ASSERT_EQ(fs::file_size(staged), static_cast<std::uintmax_t>(kSize));
+  std::ifstream in(staged, std::ios::binary);
+  in.seekg(kSize - 4);
+  std::string tail(4, '?');
+  in.read(tail.data(), 4);
+  EXPECT_EQ(tail, std::string("\0END", 4));
+  EXPECT_TRUE(prompt.Entries().empty());
 }
 
 // xorriso as installed, except that it is told no drive exists, so the test
