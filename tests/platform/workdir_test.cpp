@@ -2,11 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
@@ -58,6 +61,44 @@ TEST(WorkDir, ReplaceFileKeepsTheOldFileUntilTheNewOneIsWhole) {
   }
   ::chmod(dir.c_str(), 0700);
   EXPECT_FALSE(platform::ReplaceFile(dir / "missing" / "x.txt", "x"));
+  fs::remove_all(dir);
+}
+
+// A file filled piece by piece: the pieces make the file; a filler that
+// fails half way (or throws) leaves the old file and no temporary beside it.
+TEST(WorkDir, ReplaceFileWithPiecesIsWholeOrNothing) {
+  const fs::path dir = fs::temp_directory_path() / ("odczyt-pieces-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "Z0001.ej";
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto pieces = [](int failWith) {
+    return [failWith](const platform::ByteSink& sink) {
+      sink("ab");
+      sink(std::string_view("\0c", 2));
+      if (failWith != 0) return failWith;
+      sink("");
+      sink("def");
+      return 0;
+    };
+  };
+  ASSERT_TRUE(platform::ReplaceFileWith(file, pieces(0)));
+  EXPECT_EQ(read(file), std::string("ab\0cdef", 7));
+  std::string reason;
+  EXPECT_FALSE(platform::ReplaceFileWith(file, pieces(EIO), &reason));
+  EXPECT_EQ(reason, std::error_code(EIO, std::generic_category()).message());
+  EXPECT_EQ(read(file), std::string("ab\0cdef", 7));
+  EXPECT_THROW(platform::ReplaceFileWith(file,
+                                         [](const platform::ByteSink& sink) -> int {
+                                           sink("half");
+                                           throw std::runtime_error("source gone");
+                                         }),
+               std::runtime_error);
+  EXPECT_EQ(read(file), std::string("ab\0cdef", 7));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }
 
