@@ -328,7 +328,10 @@ TEST(FastComNames, NumbersAndNames) {
 // both ways of writing, and says how much went out.
 TEST(FastCom, PartialWriteIsAFailure) {
   sim::TempWorkDir work;
-  platform::ScopedTimeScale fast(200);  // the 20 s write deadline in 100 ms, enough on a loaded machine
+  // The 20 s write deadline in 200 ms real time, which a loaded machine keeps.
+  // (The chunked road's wait for a drained queue is no deadline here: a
+  // pseudo-terminal never reports bytes waiting in its output queue.)
+  platform::ScopedTimeScale fast(100);
   const std::string data = Pattern(64 * 1024);
   for (bool chunked : {false, true}) {
     sim::PtyDevice dev(std::make_shared<Stall>(), 6);
