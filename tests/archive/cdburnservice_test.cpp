@@ -254,6 +254,7 @@ TEST_F(CdServiceTest, ALargeFileIsCopiedAndComparedWithoutBeingHeldWhole) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::alarm(120);  // a child that hangs ends, and fails the test
     const std::int64_t before = ResidentKiB("VmRSS:");
     CD_BurnService service(&owner, writer.Runner());
     int code = 0;
