@@ -475,6 +475,7 @@ void WriteHandReport(HandWriter& w, const HandDay& d) {
   w.Justify("KWOTA PTU B", d.taxB);
   w.Justify("\xA3\xA5" "CZNA KWOTA PTU", d.tax);
   w.Justify("\xA3\xA5" "CZNA NALE\xAFNO\x8C\xC6", d.due);
+  if (d.number == 2) w.End();  // an empty line
   w.Justify("ANULOWANE PARAGONY", d.cancelled);
   w.Run(40 - static_cast<int>(std::strlen(d.cancelledAmount)));
   w.Text(d.cancelledAmount);
@@ -545,7 +546,8 @@ const char kClosingSignature[] = "0123456789ABCDEF0123456789ABCDEF01234567";
 // The hand-written signed day's report in printed form: its signed part as
 // written by hand (the alternate layout), then the signature lines as the
 // module ends the day. Line ends and letters as `shape` asks.
-std::string SignedDayPrinted(const fixtures::SignedDaySample& s, const PrintedShape& shape) {
+std::string SignedDayPrinted(const fixtures::SignedDaySample& s, const PrintedShape& shape,
+                             fixtures::DayEnd end) {
   const std::string signedPart = s.signedStream.substr(s.signedStream.find("\x1B\x0C"));
   std::string printed;
   for (std::size_t i = 0; i < signedPart.size(); ++i) {
@@ -564,14 +566,18 @@ std::string SignedDayPrinted(const fixtures::SignedDaySample& s, const PrintedSh
   // The signed part stops before the last character of its last line.
   const std::size_t sha = s.journal.find("SHA1 DANYCH DOBOWYCH");
   printed += s.journal.substr(sha - 2, 1) + shape.bodyEnd + "SHA1 DANYCH DOBOWYCH" + shape.bodyEnd +
-             s.signature + shape.bodyEnd + shape.bodyEnd;
+             s.signature;
+  if (end == fixtures::DayEnd::kModule) printed += shape.bodyEnd + shape.bodyEnd;
+  if (end == fixtures::DayEnd::kUniqueLine)
+    printed += shape.bodyEnd + std::string(14, ' ') + "ABC 12345678" + shape.bodyEnd;
   return printed;
 }
 
 // The hand-written days as a journal the roads' helpers take: days 0001..0004
 // (the last one the signed day), each in journal form and, for the module,
 // printed as `shape` says; with a closing file when `closed`.
-fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed) {
+fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed,
+                                       fixtures::DayEnd end) {
   fixtures::GeneratedJournal journal;
   journal.options.closing = closed;
   journal.options.days = 4;
@@ -591,7 +597,7 @@ fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed) {
   // The signed day with its number changed by hand in both forms, and its
   // receipt under the same taxpayer header as its report (as a device prints
   // every document).
-  fixtures::SignedDaySample s = fixtures::HandWrittenSignedDay(fixtures::DayEnd::kModule);
+  fixtures::SignedDaySample s = fixtures::HandWrittenSignedDay(end);
   {
     const std::string shortHeader = "\x0C\x0ASKLEP\x0D\x01";
     const std::string header = s.journal.substr(s.journal.find('\x0C', 1));
@@ -612,7 +618,7 @@ fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed) {
   last.currency = "PLN";
   last.withInvoices = true;
   last.journal = s.journal;
-  last.printer[0] = SignedDayPrinted(s, shape);
+  last.printer[0] = SignedDayPrinted(s, shape, end);
   journal.days.push_back(std::move(last));
   if (closed) {
     HandWriter w(shape);
@@ -633,17 +639,24 @@ TEST_F(CopyReportRoads, HandWrittenDaysReadTheSameFromTheModuleAndFromTheArchive
     // The module answers the daily-report request with its own bytes.
     bool ownAnswer;
     int pieceBytes;
+    fixtures::DayEnd end;  // how the last day ends after its signature
   };
+  using fixtures::DayEnd;
   const Module modules[] = {
-      {"normal layout, as the simulator sends it", {false, "\r", "\n", false}, true, false, 0},
-      {"alternate layout, as the simulator sends it", {true, "\r", "\n", false}, false, false, 0},
-      {"normal layout, the printer form as is (LF line ends)", {false, "\r", "\n", true}, true, true, 0},
-      {"alternate layout, CR LF line ends, pieces of 7", {true, "\r\n", "\r\n", true}, true, true, 7},
-      {"normal layout, CR-only line ends, pieces of 43", {false, "\r", "\r", true}, false, true, 43},
+      {"normal layout, as the simulator sends it", {false, "\r", "\n", false}, true, false, 0,
+       DayEnd::kModule},
+      {"alternate layout, as the simulator sends it, the data ends with the digits",
+       {true, "\r", "\n", false}, false, false, 0, DayEnd::kDigits},
+      {"normal layout, the printer form as is (LF line ends)", {false, "\r", "\n", true}, true, true, 0,
+       DayEnd::kUniqueLine},
+      {"alternate layout, CR LF line ends, pieces of 7", {true, "\r\n", "\r\n", true}, true, true, 7,
+       DayEnd::kModule},
+      {"normal layout, CR-only line ends, pieces of 43", {false, "\r", "\r", true}, false, true, 43,
+       DayEnd::kDigits},
   };
   for (const Module& m : modules) {
     SCOPED_TRACE(m.what);
-    const fixtures::GeneratedJournal journal = HandJournal(m.shape, m.closed);
+    const fixtures::GeneratedJournal journal = HandJournal(m.shape, m.closed, m.end);
     const auto line = [&](sim::JournalConfig& config) {
       config.pieceBytes = m.pieceBytes;
       config.pauseMs = m.pieceBytes > 0 ? 1 : 0;
