@@ -284,16 +284,17 @@ TEST_F(CopyReportRoads, EveryReportOfTheCopyReadsAsTheArchivesOfTheSameDays) {
 
 // The Polish letters in Windows-1250, with their device codes 0x0E.. in this
 // order, and the same letters in the Mazovia code page.
-constexpr char kLetters1250[] = "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
+constexpr char kLetters1250[] =
+    "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF\xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF";
 constexpr char kLettersMazovia[] =
     "\x8F\x95\x90\x9C\xA5\xA3\x98\xA0\xA1\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7";
 
 // How the module's printed answer ends its lines and spells its letters.
 struct PrintedShape {
-  bool alternate = false;            // separators of '-', the logo as 11 + ESC X + 1, LF in the header
-  std::string headerEnd = "\r";      // a header line's end in the normal layout
-  std::string bodyEnd = "\n";        // every other line end (the layout's LF)
-  bool windows1250 = false;          // letters as the code page asked for (else Mazovia)
+  bool alternate = false;        // separators of '-', the logo as 11 + ESC X + 1, LF in the header
+  std::string headerEnd = "\r";  // a header line's end in the normal layout
+  std::string bodyEnd = "\n";    // every other line end (the layout's LF)
+  bool windows1250 = false;      // letters as the code page asked for (else Mazovia)
 };
 
 class HandWriter {
@@ -412,22 +413,26 @@ const std::vector<std::string> kHandSumsFromFirst = {
     "SPRZED. OPODATK. PTU B            260,80",  // 50,00 + 10,80 + 200,00
     "KWOTA PTU A                       249,74",  // 18,70 + 230,85 + 0,19
     "KWOTA PTU B                        19,31",  // 3,70 + 0,80 + 14,81
-    "\xA3\xA5" "CZNA KWOTA PTU                  269,05",
-    "\xA3\xA5" "CZNA NALE\xAFNO\x8C\xC6                 1596,35",
+    "\xA3\xA5"
+    "CZNA KWOTA PTU                  269,05",
+    "\xA3\xA5"
+    "CZNA NALE\xAFNO\x8C\xC6                 1596,35",
     "ILO\x8C\xC6 PARAGON\xD3W                   000049",  // 12 + 30 + 7
     "ILO\x8C\xC6 ANULOWANYCH PARAGON\xD3W       000003",  // 1 + 0 + 2
-    "KW. ANUL. PARAGON\xD3W                17,50",  // 5,00 + 0,00 + 12,50
+    "KW. ANUL. PARAGON\xD3W                17,50",        // 5,00 + 0,00 + 12,50
 };
 const std::vector<std::string> kHandSumsFromSecond = {
     "SPRZED. OPODATK. PTU A           1235,55",  // 1 234,56 + 0,99
     "SPRZED. OPODATK. PTU B            210,80",  // 10,80 + 200,00
     "KWOTA PTU A                       231,04",  // 230,85 + 0,19
     "KWOTA PTU B                        15,61",  // 0,80 + 14,81
-    "\xA3\xA5" "CZNA KWOTA PTU                  246,65",
-    "\xA3\xA5" "CZNA NALE\xAFNO\x8C\xC6                 1446,35",
+    "\xA3\xA5"
+    "CZNA KWOTA PTU                  246,65",
+    "\xA3\xA5"
+    "CZNA NALE\xAFNO\x8C\xC6                 1446,35",
     "ILO\x8C\xC6 PARAGON\xD3W                   000037",  // 30 + 7
     "ILO\x8C\xC6 ANULOWANYCH PARAGON\xD3W       000002",  // 0 + 2
-    "KW. ANUL. PARAGON\xD3W                12,50",  // 0,00 + 12,50
+    "KW. ANUL. PARAGON\xD3W                12,50",        // 0,00 + 12,50
 };
 
 void WriteHandReport(HandWriter& w, const HandDay& d) {
@@ -451,6 +456,17 @@ void WriteHandReport(HandWriter& w, const HandDay& d) {
   w.Run(2);
   w.Text("RAPORT FISKALNY DOBOWY");
   w.End();
+  if (d.number == 1) {
+    // The first report of a new copy: the opening's line, its date and time,
+    // and a full line under them.
+    w.Text("OTWARCIE KOPII ELEKTRONICZNEJ NR:");
+    w.Run(1);
+    w.Text("000001");
+    w.End();
+    w.Justify(d.date, "08:05");
+    w.Text(std::string(40, '='));
+    w.End();
+  }
   w.Text(d.date);
   w.Run(23);
   w.Text(std::string("Nr ") + nr);
@@ -473,16 +489,28 @@ void WriteHandReport(HandWriter& w, const HandDay& d) {
   w.Justify("SPRZED. OPODATK. PTU B", d.salesB);
   w.Justify("KWOTA PTU A", d.taxA);
   w.Justify("KWOTA PTU B", d.taxB);
-  w.Justify("\xA3\xA5" "CZNA KWOTA PTU", d.tax);
-  w.Justify("\xA3\xA5" "CZNA NALE\xAFNO\x8C\xC6", d.due);
+  w.Justify(
+      "\xA3\xA5"
+      "CZNA KWOTA PTU",
+      d.tax);
+  w.Justify(
+      "\xA3\xA5"
+      "CZNA NALE\xAFNO\x8C\xC6",
+      d.due);
   if (d.number == 2) w.End();  // an empty line
   w.Justify("ANULOWANE PARAGONY", d.cancelled);
   w.Run(40 - static_cast<int>(std::strlen(d.cancelledAmount)));
   w.Text(d.cancelledAmount);
   w.End();
   w.Justify("ILO\x8C\xC6 PARAGON\xD3W", d.receipts);
-  w.Justify("NARASTAJ\xA5" "CO PTU A", d.runningA);
-  w.Justify("SUMA NALE\xAFNO\x8C" "CI", d.runningDue);
+  w.Justify(
+      "NARASTAJ\xA5"
+      "CO PTU A",
+      d.runningA);
+  w.Justify(
+      "SUMA NALE\xAFNO\x8C"
+      "CI",
+      d.runningDue);
   w.Justify("WALUTA EWIDENCYJNA", "PLN");
   w.Text("ILO\x8C\xC6 POZYCJI 25");
   w.End();
@@ -498,8 +526,10 @@ void WriteHandReport(HandWriter& w, const HandDay& d) {
   w.End();
   // The last line before the signature title fills up to 109 bytes after
   // the mark.
-  const std::size_t fill = mark2 + 109 - w.j.size() - 2;
-  w.Text(std::string(fill, '*') + "#");
+  std::string filler;
+  while (filler.size() < mark2 + 109 - w.j.size() - 2) filler += "Dzi\xEAkujemy ";
+  filler.resize(mark2 + 109 - w.j.size() - 2);
+  w.Text(filler + "#");
   w.End();
   if (w.j.size() != mark2 + 109) throw std::logic_error("hand-written report misplaced");
   w.Text("SHA1 DANYCH DOBOWYCH");
@@ -533,9 +563,13 @@ void WriteHandClosing(HandWriter& w) {
   w.Justify("2026-03-05", "150");
   w.Mark(0);
   w.Run(2);
-  w.Text("ZAMKNI\xCA" "CIE KOPII ELEKTRONICZNEJ");
+  w.Text(
+      "ZAMKNI\xCA"
+      "CIE KOPII ELEKTRONICZNEJ");
   w.End();
-  w.Text("DATA I CZAS ZAMKNI\xCA" "CIA");
+  w.Text(
+      "DATA I CZAS ZAMKNI\xCA"
+      "CIA");
   w.Run(1);
   w.Text("26-03-05 18:02");
   w.End();
@@ -625,8 +659,10 @@ fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed,
     WriteHandClosing(w);
     journal.closingJournal = w.j;
     journal.closingPrinter[0] = w.p;
-    journal.closingRecord =
-        std::string("DATA I CZAS ZAMKNI\xCA" "CIA:") + "26-03-05 18:02 \r\n" + kClosingSignature;
+    journal.closingRecord = std::string(
+                                "DATA I CZAS ZAMKNI\xCA"
+                                "CIA:") +
+                            "26-03-05 18:02 \r\n" + kClosingSignature;
   }
   return journal;
 }
@@ -643,16 +679,48 @@ TEST_F(CopyReportRoads, HandWrittenDaysReadTheSameFromTheModuleAndFromTheArchive
   };
   using fixtures::DayEnd;
   const Module modules[] = {
-      {"normal layout, as the simulator sends it", {false, "\r", "\n", false}, true, false, 0,
+      {"normal layout, as the simulator sends it",
+       {false, "\r", "\n", false},
+       true,
+       false,
+       0,
        DayEnd::kModule},
       {"alternate layout, as the simulator sends it, the data ends with the digits",
-       {true, "\r", "\n", false}, false, false, 0, DayEnd::kDigits},
-      {"normal layout, the printer form as is (LF line ends)", {false, "\r", "\n", true}, true, true, 0,
-       DayEnd::kUniqueLine},
-      {"alternate layout, CR LF line ends, pieces of 7", {true, "\r\n", "\r\n", true}, true, true, 7,
-       DayEnd::kModule},
-      {"normal layout, CR-only line ends, pieces of 43", {false, "\r", "\r", true}, false, true, 43,
+       {true, "\r", "\n", false},
+       false,
+       false,
+       0,
        DayEnd::kDigits},
+      {"normal layout, the printer form as is (LF line ends)",
+       {false, "\r", "\n", true},
+       true,
+       true,
+       0,
+       DayEnd::kUniqueLine},
+      {"alternate layout, CR LF line ends, pieces of 7",
+       {true, "\r\n", "\r\n", true},
+       true,
+       true,
+       7,
+       DayEnd::kModule},
+      {"normal layout, CR-only line ends, pieces of 43",
+       {false, "\r", "\r", true},
+       false,
+       true,
+       43,
+       DayEnd::kDigits},
+      {"normal layout, CR LF line ends in the header too",
+       {false, "\r\n", "\r\n", true},
+       false,
+       true,
+       0,
+       DayEnd::kUniqueLine},
+      {"alternate layout, CR-only line ends, pieces of 1",
+       {true, "\r", "\r", true},
+       true,
+       true,
+       1,
+       DayEnd::kModule},
   };
   for (const Module& m : modules) {
     SCOPED_TRACE(m.what);
@@ -685,10 +753,23 @@ TEST_F(CopyReportRoads, HandWrittenDaysReadTheSameFromTheModuleAndFromTheArchive
       const std::vector<std::string> copy = CopyRoad(journal, range, line);
       ASSERT_GT(archive.size(), 20u);
       EXPECT_EQ(FirstDifference(copy, archive), "");
-      // Both roads show the period's sums added up by hand.
-      for (const std::string& sum : range.first == 0 ? kHandSumsFromFirst : kHandSumsFromSecond) {
-        EXPECT_NE(std::find(archive.begin(), archive.end(), sum), archive.end()) << "archive: " << sum;
-        EXPECT_NE(std::find(copy.begin(), copy.end(), sum), copy.end()) << "copy: " << sum;
+      // Both roads show the period's sums added up by hand and, in the full
+      // report of a closed copy, the closing record and the opening of the
+      // first day.
+      std::vector<std::string> expected =
+          range.first == 0 ? kHandSumsFromFirst : kHandSumsFromSecond;
+      if (m.closed && range.full) {
+        expected.push_back("TYLKO DO ODCZYTU:      2026-03-05 18:02 ");
+        expected.push_back(kClosingSignature);
+        expected.push_back(
+            "ZAMKNI\xCA"
+            "CIE KOPII ELEKTRONICZ. NR: 000001");
+        if (range.first == 0) expected.push_back("Od 2026-03-01 08:05 do 2026-03-05 18:02 ");
+      }
+      for (const std::string& line : expected) {
+        EXPECT_NE(std::find(archive.begin(), archive.end(), line), archive.end())
+            << "archive: " << line;
+        EXPECT_NE(std::find(copy.begin(), copy.end(), line), copy.end()) << "copy: " << line;
       }
     }
   }
