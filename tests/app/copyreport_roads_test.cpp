@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -405,35 +406,44 @@ const HandDay kHandDays[] = {
      "000007", "6 335,55", "9 596,35", true},
 };
 
-// The period's sums of the days above, added up by hand (the signed day
-// adds nothing: it holds no sales lines), as the period report's closing
-// summary shows them: from the first day on, and from the second.
-const std::vector<std::string> kHandSumsFromFirst = {
-    "SPRZED. OPODATK. PTU A           1335,55",  // 100,00 + 1 234,56 + 0,99
-    "SPRZED. OPODATK. PTU B            260,80",  // 50,00 + 10,80 + 200,00
-    "KWOTA PTU A                       249,74",  // 18,70 + 230,85 + 0,19
-    "KWOTA PTU B                        19,31",  // 3,70 + 0,80 + 14,81
-    "\xA3\xA5"
-    "CZNA KWOTA PTU                  269,05",
-    "\xA3\xA5"
-    "CZNA NALE\xAFNO\x8C\xC6                 1596,35",
-    "ILO\x8C\xC6 PARAGON\xD3W                   000049",  // 12 + 30 + 7
-    "ILO\x8C\xC6 ANULOWANYCH PARAGON\xD3W       000003",  // 1 + 0 + 2
-    "KW. ANUL. PARAGON\xD3W                17,50",        // 5,00 + 0,00 + 12,50
-};
-const std::vector<std::string> kHandSumsFromSecond = {
-    "SPRZED. OPODATK. PTU A           1235,55",  // 1 234,56 + 0,99
-    "SPRZED. OPODATK. PTU B            210,80",  // 10,80 + 200,00
-    "KWOTA PTU A                       231,04",  // 230,85 + 0,19
-    "KWOTA PTU B                        15,61",  // 0,80 + 14,81
-    "\xA3\xA5"
-    "CZNA KWOTA PTU                  246,65",
-    "\xA3\xA5"
-    "CZNA NALE\xAFNO\x8C\xC6                 1446,35",
-    "ILO\x8C\xC6 PARAGON\xD3W                   000037",  // 30 + 7
-    "ILO\x8C\xC6 ANULOWANYCH PARAGON\xD3W       000002",  // 0 + 2
-    "KW. ANUL. PARAGON\xD3W                12,50",        // 0,00 + 12,50
-};
+// A section's sums as the period report's summary of it shows them: each
+// label and its value on one 40-column line.
+std::vector<std::string> SectionSums(const std::vector<const char*>& values) {
+  static const char* const kLabels[] = {
+      "SPRZED. OPODATK. PTU A",
+      "SPRZED. OPODATK. PTU B",
+      "KWOTA PTU A",
+      "KWOTA PTU B",
+      "\xA3\xA5"
+      "CZNA KWOTA PTU",
+      "\xA3\xA5"
+      "CZNA NALE\xAFNO\x8C\xC6",
+      "ILO\x8C\xC6 PARAGON\xD3W",
+      "ILO\x8C\xC6 ANULOWANYCH PARAGON\xD3W",
+      "KW. ANUL. PARAGON\xD3W",
+  };
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string label = kLabels[i];
+    lines.push_back(label + std::string(40 - label.size() - std::strlen(values[i]), ' ') +
+                    values[i]);
+  }
+  return lines;
+}
+
+// The sums of the days above, added up by hand, per section of one
+// accounting currency (the signed day adds nothing: it holds no sales lines).
+// PLN, the first and the second day:
+//   100,00 + 1 234,56; 50,00 + 10,80; 18,70 + 230,85; 3,70 + 0,80;
+//   22,40 + 231,65; 150,00 + 1 245,36; 12 + 30; 1 + 0; 5,00 + 0,00.
+const std::vector<std::string> kPlnFromFirst = SectionSums(
+    {"1334,56", "60,80", "249,55", "4,50", "254,05", "1395,36", "000042", "000001", "5,00"});
+// PLN, the second day alone.
+const std::vector<std::string> kPlnSecond = SectionSums(
+    {"1234,56", "10,80", "230,85", "0,80", "231,65", "1245,36", "000030", "000000", "0,00"});
+// EUR, the third day (and the signed day).
+const std::vector<std::string> kEur = SectionSums(
+    {"0,99", "200,00", "0,19", "14,81", "15,00", "200,99", "000007", "000002", "12,50"});
 
 void WriteHandReport(HandWriter& w, const HandDay& d) {
   char nr[8];
@@ -511,7 +521,7 @@ void WriteHandReport(HandWriter& w, const HandDay& d) {
       "SUMA NALE\xAFNO\x8C"
       "CI",
       d.runningDue);
-  w.Justify("WALUTA EWIDENCYJNA", "PLN");
+  w.Justify("WALUTA EWIDENCYJNA", d.number >= 3 ? "EUR" : "PLN");
   w.Text("ILO\x8C\xC6 POZYCJI 25");
   w.End();
   w.Justify("#7 J.NOWAK", "21:4" + std::to_string(d.number % 10));
@@ -545,6 +555,31 @@ void WriteHandReport(HandWriter& w, const HandDay& d) {
   } else {
     w.End();
   }
+}
+
+// The accounting currency changed to EUR from the third day on: the change's
+// own document, printed that day before the daily report.
+void WriteHandCurrencyChange(HandWriter& w) {
+  w.FormFeed();
+  w.Wide(false);
+  w.Run(5);
+  w.Text("SKLEP");
+  w.End();
+  w.Text("ul. D\xB3uga 5");
+  w.End();
+  w.Wide(true);
+  w.Text(" NIP 525-000-00-00");
+  w.End(true);
+  w.Mark(1);
+  w.Justify("2026-03-03", "131");
+  w.Mark(0);
+  w.Run(7);
+  w.Text("ZMIANA WALUTY EWIDENCYJNEJ");
+  w.End();
+  w.Justify("Nr", "0003");
+  w.Justify("Waluta poprzednia:", "PLN");
+  w.Justify("Waluta nowa:", "EUR");
+  w.Justify("Data aktywacji", "2026-03-03 00:00");
 }
 
 // The closing file and the record the module answers the closing request with.
@@ -610,20 +645,29 @@ std::string SignedDayPrinted(const fixtures::SignedDaySample& s, const PrintedSh
 // The hand-written days as a journal the roads' helpers take: days 0001..0004
 // (the last one the signed day), each in journal form and, for the module,
 // printed as `shape` says; with a closing file when `closed`.
-fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed,
-                                       fixtures::DayEnd end) {
+// `mazovia` receives each day as the module prints it in its own code page
+// (the currency-change request asks for that one).
+fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed, fixtures::DayEnd end,
+                                       std::vector<std::string>* mazovia = nullptr) {
   fixtures::GeneratedJournal journal;
   journal.options.closing = closed;
   journal.options.days = 4;
   int index = 0;
+  PrintedShape ownCodePage = shape;
+  ownCodePage.windows1250 = false;
   for (const HandDay& d : kHandDays) {
     HandWriter w(shape);
-    WriteHandReport(w, d);
+    HandWriter m(ownCodePage);
+    for (HandWriter* form : {&w, &m}) {
+      if (d.number == 3) WriteHandCurrencyChange(*form);
+      WriteHandReport(*form, d);
+    }
+    if (mazovia != nullptr) mazovia->push_back(m.p);
     fixtures::GeneratedDay day;
     day.index = index++;
     day.reportNumber = d.number;
     day.date = d.date;
-    day.currency = "PLN";
+    day.currency = d.number >= 3 ? "EUR" : "PLN";
     day.journal = w.j;
     day.printer[0] = w.p;
     journal.days.push_back(std::move(day));
@@ -644,15 +688,20 @@ fixtures::GeneratedJournal HandJournal(const PrintedShape& shape, bool closed,
     const std::size_t at = text->find("Nr 0042");
     if (at == std::string::npos) throw std::logic_error("the signed day has no number line");
     text->replace(at, 7, "Nr 0004");
+    // Its currency is the one changed to on the day before.
+    const std::size_t currency = text->find("PLN", text->find("WALUTA EWIDENCYJNA"));
+    if (currency == std::string::npos) throw std::logic_error("the signed day has no currency");
+    text->replace(currency, 3, "EUR");
   }
   fixtures::GeneratedDay last;
   last.index = index;
   last.reportNumber = 4;
   last.date = "2026-03-04";
-  last.currency = "PLN";
+  last.currency = "EUR";
   last.withInvoices = true;
   last.journal = s.journal;
   last.printer[0] = SignedDayPrinted(s, shape, end);
+  if (mazovia != nullptr) mazovia->push_back(SignedDayPrinted(s, ownCodePage, end));
   journal.days.push_back(std::move(last));
   if (closed) {
     HandWriter w(shape);
@@ -724,16 +773,28 @@ TEST_F(CopyReportRoads, HandWrittenDaysReadTheSameFromTheModuleAndFromTheArchive
   };
   for (const Module& m : modules) {
     SCOPED_TRACE(m.what);
-    const fixtures::GeneratedJournal journal = HandJournal(m.shape, m.closed, m.end);
+    std::vector<std::string> mazovia;
+    const fixtures::GeneratedJournal journal = HandJournal(m.shape, m.closed, m.end, &mazovia);
     const auto line = [&](sim::JournalConfig& config) {
       config.pieceBytes = m.pieceBytes;
       config.pauseMs = m.pieceBytes > 0 ? 1 : 0;
       if (!m.ownAnswer) return;
-      std::string answer;
-      for (const fixtures::GeneratedDay& d : journal.days) answer += d.printer[0];
-      config.jobAnswer = [answer](const sim::JobCommand& c) -> std::optional<std::string> {
-        if (c.letter != 'T') return std::nullopt;
-        return answer + "\x1A";
+      // The daily reports for the title search; whole days, in the module's
+      // code page, for the range of report numbers.
+      std::string reports;
+      for (const fixtures::GeneratedDay& d : journal.days)
+        reports += d.printer[0].substr(d.printer[0].rfind("\x1B\x0C"));
+      config.jobAnswer = [reports,
+                          mazovia](const sim::JobCommand& c) -> std::optional<std::string> {
+        if (c.letter == 'T') return reports + "\x1A";
+        if (c.letter != 'O' || c.fields.size() < 4) return std::nullopt;
+        std::string days;
+        for (std::size_t i = 0; i < mazovia.size(); ++i) {
+          const int number = static_cast<int>(i) + 1;
+          if (number >= std::atoi(c.fields[2].c_str()) && number <= std::atoi(c.fields[3].c_str()))
+            days += mazovia[i];
+        }
+        return days + "\x1A";
       };
     };
     const int last = static_cast<int>(journal.days.size()) - 1;
@@ -753,11 +814,12 @@ TEST_F(CopyReportRoads, HandWrittenDaysReadTheSameFromTheModuleAndFromTheArchive
       const std::vector<std::string> copy = CopyRoad(journal, range, line);
       ASSERT_GT(archive.size(), 20u);
       EXPECT_EQ(FirstDifference(copy, archive), "");
-      // Both roads show the period's sums added up by hand and, in the full
-      // report of a closed copy, the closing record and the opening of the
-      // first day.
-      std::vector<std::string> expected =
-          range.first == 0 ? kHandSumsFromFirst : kHandSumsFromSecond;
+      // Both roads show the sections' sums added up by hand, the currency
+      // change between them and, in the full report of a closed copy, the
+      // closing record and the opening of the first day.
+      std::vector<std::string> expected = range.first == 0 ? kPlnFromFirst : kPlnSecond;
+      expected.insert(expected.end(), kEur.begin(), kEur.end());
+      if (range.full) expected.push_back("ZMIANA WALUTY EWIDENCYJNEJ    2026-03-03");
       if (m.closed && range.full) {
         expected.push_back("TYLKO DO ODCZYTU:      2026-03-05 18:02 ");
         expected.push_back(kClosingSignature);
