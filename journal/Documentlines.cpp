@@ -284,6 +284,21 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
   std::string out;
   out.reserve(printed.size());
   const std::size_t n = printed.size();
+  // Lines after a document's header end with LF, or CR LF, or CR alone,
+  // whichever the answer uses throughout. Only with CR alone does a CR after
+  // the header stand before anything but LF; an LF is then never a line
+  // end but always the column-layout byte, also right after a CR.
+  bool crOnly = false;
+  bool body = false;  // after a header's mode mark 1
+  for (std::size_t i = 0; i < n && !crOnly; ++i) {
+    if (printed[i] == kEsc && i + 1 < n) {
+      if (printed[i + 1] == '\x0C') body = false;
+      if (printed[i + 1] == '\x01') body = true;
+      ++i;
+    } else if (body && printed[i] == '\r') {
+      crOnly = i + 1 < n && printed[i + 1] != '\n';
+    }
+  }
   bool afterEnd = false;   // the last byte ended a line
   std::size_t blanks = 0;  // spelled-out blanks not yet written
   const auto flush = [&] {
@@ -331,7 +346,7 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
              ++box)
           ++i;
         if (i < n && printed[i] == '\r') ++i;
-        if (i < n && printed[i] == '\n') ++i;
+        if (i < n && printed[i] == '\n' && !crOnly) ++i;
         --i;
         afterEnd = true;
         continue;
@@ -348,14 +363,14 @@ std::string JournalFormOfPrintedText(std::string_view printed) {
     switch (c) {
       case '\r':
         lineEnd();
-        if (i + 1 < n && printed[i + 1] == '\n') ++i;
+        if (i + 1 < n && printed[i + 1] == '\n' && !crOnly) ++i;
         break;
       case '\n': {
         // Right after a line end and followed by text: the column-layout
         // byte of the line; otherwise a line end (an empty line).
         const bool text = i + 1 < n && static_cast<unsigned char>(printed[i + 1]) >= 0x20 &&
                           static_cast<unsigned char>(printed[i + 1]) != 0xFF;
-        if (afterEnd && text) {
+        if (crOnly || (afterEnd && text)) {
           flush();
           out += kColumns;
           afterEnd = false;

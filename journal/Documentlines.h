@@ -109,8 +109,9 @@ std::string RenderJournalText(std::string_view journalForm);
 // double-width lines between SO and DC4, blank runs spelled out, lines ended
 // by CR, LF or both. Runs of blanks become blank runs again (so that a
 // column layout finds its fields), an LF that follows a line end and goes on
-// with text is the column-layout byte it was printed for, and 0xFF and the
-// answer's end byte 0x1A are dropped.
+// with text is the column-layout byte it was printed for (in an answer whose
+// lines end with CR alone, every LF is), and 0xFF and the answer's end byte
+// 0x1A are dropped.
 std::string JournalFormOfPrintedText(std::string_view printed);
 
 }  // namespace journal
