@@ -69,17 +69,7 @@ bool PrinterRDORepThread::Start(PrinterRDORepType* job, WorkerFunction worker,
       bool outOfMemory = false;
       {
         const platform::LineWatch line;
-        try {
-          worker(job);
-        } catch (const std::bad_alloc&) {
-          job->result = kJobFailed;
-          outOfMemory = true;
-        } catch (const std::length_error&) {
-          job->result = kJobFailed;
-          outOfMemory = true;
-        } catch (...) {
-          job->result = kJobFailed;
-        }
+        outOfMemory = RunJobBody(job, [job, worker] { worker(job); });
         lost = line.Lost();
       }
       if (lost) job->result = kJobLineLost;

@@ -186,6 +186,25 @@ class PrinterRDORepThread {
 // Clears the per-job results of the record (used by every job start).
 void ClearJobResults(PrinterRDORepType& job);
 
+// Runs a job's body on its thread: an exception leaves kJobFailed in the
+// record. True when the body ran out of memory (the user is told once the
+// job has let go of the record).
+template <class Job, class Body>
+bool RunJobBody(Job* job, Body&& body) {
+  try {
+    body();
+  } catch (const std::bad_alloc&) {
+    job->result = kJobFailed;
+    return true;
+  } catch (const std::length_error&) {
+    job->result = kJobFailed;
+    return true;
+  } catch (...) {
+    job->result = kJobFailed;
+  }
+  return false;
+}
+
 // Runs the archiving run: a `Doing` object (built when the thread starts)
 // whose `Doing(job)` does the run and sets and clears `busy` itself. The
 // starter takes `busy` by test-and-set first, so no second job or run can
@@ -205,19 +224,10 @@ class UniversalThreadClass {
     done_ = std::make_shared<std::atomic<bool>>(false);
     auto done = done_;
     thread_ = std::thread([job, done] {
-      bool outOfMemory = false;
-      try {
+      const bool outOfMemory = RunJobBody(job, [job] {
         DoingClass doing;
         doing.Doing(job);
-      } catch (const std::bad_alloc&) {
-        job->result = kJobFailed;
-        outOfMemory = true;
-      } catch (const std::length_error&) {
-        job->result = kJobFailed;
-        outOfMemory = true;
-      } catch (...) {
-        job->result = kJobFailed;
-      }
+      });
       job->busy = false;
       done->store(true);
       if (outOfMemory) TellJobOutOfMemory();
