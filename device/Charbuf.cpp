@@ -28,7 +28,7 @@ bool CharBufClass::AddLine(std::string_view line) {
   const std::size_t nul = line.find('\0');
   if (nul != std::string_view::npos) line = line.substr(0, nul);
   const std::size_t n = std::min<std::size_t>(line.size(), kRowSize - 1);
-  std::memcpy(row, line.data(), n);
+  if (n > 0) std::memcpy(row, line.data(), n);
   std::memset(row + n, 0, kRowSize - n);
   ++count_;
   return true;

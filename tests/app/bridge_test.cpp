@@ -271,11 +271,14 @@ TEST(Bridge, AWorkersRowsReachTheResultListInBatchesAndInOrder) {
     }
     done = true;
   });
-  ASSERT_TRUE(SpinUntil([&] { return done && list->count() == 20000; }));
+  // The worker never waits for the window: everything it sent is queued
+  // once it has ended, and only then does the window take it.
   worker.join();
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(SpinUntil([&] { return list->count() == 20000; }));
   const QStringList rows = list->texts();
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(rows[i], QString::number(i));
-  // Rows between two progress steps travel together at least.
+  // Rows queued between two progress steps reach the list together.
   EXPECT_LT(insertions, 20000 / 4);
   bridge->Shutdown();
 }
