@@ -14,6 +14,19 @@
 
 namespace archivetest {
 
+// The lines of a text whose lines end with CR LF.
+inline std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return out;
+}
+
 inline std::string ArchiveFileName(int number, const std::string& unique, const std::string& date) {
   char name[96];
   std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", number, unique.c_str(), date.c_str());

@@ -27,18 +27,6 @@ namespace {
 
 constexpr const char* kUnique = "ABC1234567890";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    out.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return out;
-}
-
 // Every reader of archive files refuses a file one byte over the bound and
 // takes one of exactly the bound; the archive window's walk says which file
 // it passed by.
@@ -191,7 +179,7 @@ TEST(ArchiveClosingFile, ListingsShowItsText) {
     RunArchiveJob(&job, true, list);
     iBuffer b;
     b.LoadFromFile((work.Path() / "wynik.txt").string());
-    return Lines(b.ToString());
+    return archivetest::CrLfLines(b.ToString());
   };
   EXPECT_EQ(run(1, closing, closing), closingLines);
   const std::vector<std::string> range = run(2, closing - 1, closing);

@@ -21,18 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    out.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return out;
-}
-
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // An archive of journal texts, one compressed file each, and a reader over it.
@@ -59,7 +47,7 @@ class SmallArchive : public ::testing::Test {
     reader.outputFile = &out;
     reader.lineTable = &table_;
     reader.RenderRange(0, records_.Count() - 1);
-    return Lines(out);
+    return archivetest::CrLfLines(out);
   }
 
   int Find(const std::string& text, std::string_view pattern, const char* type, int vat,
@@ -257,7 +245,7 @@ TEST_F(SmallArchive, EveryMatchRendersAgainAndNumbersMatchWhole) {
     const std::string line = "CHLEB 1 x2,00 2,00 A";
     std::vector<std::string> expected;
     for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {"PARAGON", line, line, line});
-    EXPECT_EQ(Lines(out), expected);
+    EXPECT_EQ(archivetest::CrLfLines(out), expected);
   }
 
   Write({"\x0C\x03 120\r", "\x0C\x03" "11\r\x03" "12\r", "\x0C\x01X\r\x03 12\r"});
