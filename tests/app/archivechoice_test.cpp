@@ -55,8 +55,7 @@ std::shared_ptr<Seen> Answer(const QString& file) {
     if (file.isEmpty()) {
       d->reject();
     } else {
-      d->selectFile(file);
-      static_cast<QDialog*>(d)->accept();
+      dialogdriver::ChooseFile(d, file);
     }
   });
   return seen;

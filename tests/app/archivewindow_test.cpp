@@ -104,8 +104,7 @@ class ArchiveWindowTest : public ::testing::Test {
     auto answered = std::make_shared<bool>(false);
     const QString chosen = QString::fromStdString((dir / "Z0000.ej").string());
     OnNextDialog<QFileDialog>([answered, chosen](QFileDialog* d) {
-      d->selectFile(chosen);
-      static_cast<QDialog*>(d)->accept();
+      dialogdriver::ChooseFile(d, chosen);
       *answered = true;
     });
     form->show();
@@ -207,8 +206,7 @@ TEST_F(ArchiveWindowTest, ACancelledRefreshLeavesNoLinesOfTheOldList) {
   EXPECT_EQ(Text(w->BeginDat), "x");
 
   OnNextDialog<QFileDialog>([this](QFileDialog* d) {
-    d->selectFile(QString::fromStdString((dir / "Z0000.ej").string()));
-    static_cast<QDialog*>(d)->accept();
+    dialogdriver::ChooseFile(d, QString::fromStdString((dir / "Z0000.ej").string()));
   });
   form->BitBtn1Click();
   EXPECT_EQ(form->ListBox1->count(), static_cast<int>(names.size()));
@@ -219,8 +217,7 @@ TEST_F(ArchiveWindowTest, ConversionsRunOnAWorkerAndRefuseASecondStart) {
   const fs::path text = work.Path() / "tekst";
   fs::create_directories(text);
   OnNextDialog<QFileDialog>([&](QFileDialog* d) {
-    d->selectFile(QString::fromStdString((text / "x.txt").string()));
-    static_cast<QDialog*>(d)->accept();
+    dialogdriver::ChooseFile(d, QString::fromStdString((text / "x.txt").string()));
   });
   form->BitBtn2Click();
   ASSERT_TRUE(form->WaitConversion(20000));

@@ -85,8 +85,7 @@ TEST_F(CdMenuTest, ALoadedFileIsStagedByItsNameUnderTheUniqueNumber) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << "jeden\r\ndwa\r\n";
   OnNextDialog<QFileDialog>([file](QFileDialog* d) {
-    d->selectFile(QString::fromStdString(file.string()));
-    static_cast<QDialog*>(d)->accept();
+    dialogdriver::ChooseFile(d, QString::fromStdString(file.string()));
   });
   w->Wczytaj1Click();
   ASSERT_EQ(w->Job().outputName, file.string());

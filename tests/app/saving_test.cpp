@@ -62,8 +62,7 @@ class SavingTest : public ShownWindowTest {
       shown->title = d->windowTitle();
       if (encoding >= 0) d->findChild<QComboBox*>("Encoding")->setCurrentIndex(encoding);
       d->setOption(QFileDialog::DontConfirmOverwrite);
-      d->selectFile(QString::fromStdString(path.string()));
-      static_cast<QDialog*>(d)->accept();
+      dialogdriver::ChooseFile(d, QString::fromStdString(path.string()));
     });
     return shown;
   }
