@@ -3,12 +3,24 @@
 
 #include <QString>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 #include "app/Forms.h"
+#include "app/Qtbridge.h"
 #include "tests/support/Qtapplication.h"
 
 using testsupport::EnsureQtApp;
 using testsupport::SpinUntil;
+
+// Runs every call handed to the window thread before this one (a worker's
+// last rows and texts): a marker queued behind them runs last. False when it
+// has not run within ms.
+inline bool RunQueuedWindowCalls(int ms = 20000) {
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  app::UiDispatcher::Instance()->Post([ran] { *ran = true; });
+  return SpinUntil([ran] { return ran->load(); }, ms);
+}
 
 // An empty window with its name and caption, in place of a real window the
 // test does not need.

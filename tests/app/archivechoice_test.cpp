@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
-#include <QTest>
+#include <QApplication>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -100,7 +100,7 @@ TEST_F(ArchiveChoiceTest, BothRoadsAskWithTheArchiveWindowsSaveDialog) {
   auto first = Answer(chosen);
   form->show();
   ASSERT_TRUE(SpinUntil([first] { return !first->name.empty(); }, 5000));
-  QTest::qWait(20);
+  ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
 
   const Seen expected{"SaveDialog2", QString::fromUtf8("Wpisz dowoln\u0105 nazw\u0119 w wybranym katalogu."),
                       {}, {}};

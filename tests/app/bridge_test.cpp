@@ -163,7 +163,7 @@ TEST(Bridge, ShutdownReleasesAWaitingWorker) {
   f.bridge->Shutdown();
   worker.join();
   EXPECT_EQ(text, "");
-  SpinUntil([] { return false; }, 50);
+  ASSERT_TRUE(RunQueuedWindowCalls());
   EXPECT_EQ(f.list->count(), 0);
 }
 

@@ -64,9 +64,7 @@ class CopyJobsTest : public ::testing::TestWithParam<bool> {
   bool Choose(int code) { return ChooseOperation(*w, code); }
 
   bool WaitIdle() {
-    const bool idle = SpinUntil([&] { return !w->Job().busy; }, 60000);
-    SpinUntil([] { return false; }, 30);  // the last rows reach the list
-    return idle;
+    return SpinUntil([&] { return !w->Job().busy; }, 60000) && RunQueuedWindowCalls();
   }
 
   sim::TempWorkDir work;
@@ -217,7 +215,7 @@ TEST_P(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
   ASSERT_EQ(result.lines.size(), 2u);
   EXPECT_EQ(result.lines[0], record.substr(0, 23) + when + " ");
   EXPECT_EQ(result.lines[1], signature);
-  SpinUntil([] { return false; }, 30);
+  ASSERT_TRUE(RunQueuedWindowCalls());
   EXPECT_EQ(w->ListBox->texts().filter(QString::fromUtf8("ZAMKNIĘCIA")).size(), 1);
   const std::vector<std::string> told = {app::text::kJobBusy};
   std::vector<std::string> said;

@@ -83,9 +83,7 @@ class DispatchTest : public ::testing::Test {
   }
 
   bool WaitIdle() {
-    const bool idle = SpinUntil([&] { return !w->Job().busy; }, 60000);
-    SpinUntil([] { return false; }, 30);  // the last rows reach the list
-    return idle;
+    return SpinUntil([&] { return !w->Job().busy; }, 60000) && RunQueuedWindowCalls();
   }
 
   std::vector<std::string> ListTexts() {
@@ -568,7 +566,7 @@ TEST_F(DispatchTest, AFileReceptionWhoseLineGoesEndsAndSaysSo) {
   ASSERT_TRUE(Choose(6));
   w->WykonajClick();
   ASSERT_TRUE(w->Job().busy);
-  SpinUntil([] { return false; }, 200);
+  ASSERT_TRUE(SpinUntil([&] { return device->OpenedByTheProgram(); }, 60000));
   device.reset();
   ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
   EXPECT_EQ(w->Job().result, kJobLineLost);

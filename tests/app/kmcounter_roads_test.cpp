@@ -122,7 +122,7 @@ TEST_F(CounterRoadsTest, TheCopyIsCountedByTheMainWindowsJobAndASecondPressIsRef
                           [](const auto& e) { return e.text == app::text::kJobBusy; }));
 
   ASSERT_TRUE(SpinUntil([&] { return !counter->Counting(); }, 60000));
-  SpinUntil([] { return false; }, 50);  // the last texts reach the window
+  ASSERT_TRUE(RunQueuedWindowCalls());
   ExpectTheGeneratorsTallies(fixtures::JournalText(journal));
 }
 
@@ -143,7 +143,7 @@ TEST_F(CounterRoadsTest, AnArchiveIsGatheredAndCountedByTheArchiveWindow) {
   counter->Button1Click();
   ASSERT_TRUE(counter->Counting());
   ASSERT_TRUE(SpinUntil([&] { return !counter->Counting(); }, 60000));
-  SpinUntil([] { return false; }, 50);
+  ASSERT_TRUE(RunQueuedWindowCalls());
   EXPECT_TRUE(CounterMessages().empty());
   ExpectTheGeneratorsTallies("s" + fixtures::JournalText(journal));
 
@@ -171,7 +171,7 @@ TEST_F(CounterRoadsTest, AnArchiveCountWithoutItsWorkFileShowsNoLength) {
 
   counter->Button1Click();
   ASSERT_TRUE(SpinUntil([&] { return !counter->Counting(); }, 60000));
-  SpinUntil([] { return false; }, 50);
+  ASSERT_TRUE(RunQueuedWindowCalls());
   ASSERT_EQ(CounterMessages().size(), 1u);
   EXPECT_EQ(CounterMessages()[0].rfind("Nie mo\xBFna zapisa\xE6 pliku ", 0), 0u);
   EXPECT_EQ(Text("Edit23"), "");

@@ -93,7 +93,7 @@ TEST(PolishTexts, DeviceValuesShowTheirStartAndTheWholeText) {
                                       ctl::kEFiskalny, ctl::kECzasDrukarki};
     for (const char* v : ctl::kEVat) names.push_back(v);
     for (const char* name : names) w.Bridge()->SetText(name, type);
-    SpinUntil([] { return false; }, 50);
+    ASSERT_TRUE(RunQueuedWindowCalls());
     for (const char* name : names) {
       auto* f = w.findChild<QLineEdit*>(name);
       ASSERT_NE(f, nullptr) << name;
@@ -103,7 +103,7 @@ TEST(PolishTexts, DeviceValuesShowTheirStartAndTheWholeText) {
     w.Bridge()->SetText(ctl::kETypDrukarki, "DRAVON MINI 5 Nr. seryjny 78563412");
     w.Bridge()->SetText(ctl::kEWersjaSoftu, "Wersja 5.1");
     w.Bridge()->SetText(ctl::kENumerPF, "ABC12345678");
-    SpinUntil([] { return false; }, 50);
+    ASSERT_TRUE(RunQueuedWindowCalls());
     Screenshot(&w, "cash_register_panel");
   }
   platform::SetPrompt(nullptr);

@@ -174,13 +174,14 @@ TEST_F(WelcomeWindow, UnattendedRunMakesNoRequest) {
   for (bool compatibilityLayer : {false, true}) {
     auto w = Make(compatibilityLayer);
     w->calls.upgrade = [&](std::function<void(UpgradeResult)> done) {
+      ++checks_;
       up.Run(server.Url("/odczyt"), std::move(done));
     };
     UnattendedMode = true;
     ready_ = true;
     w->Timer1Timer();
   }
-  SpinUntil([] { return false; }, 200);
+  EXPECT_EQ(checks_, 0);
   EXPECT_EQ(mainShown_, 2);
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(prompt_.Entries().empty());

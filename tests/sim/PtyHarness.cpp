@@ -224,6 +224,17 @@ std::string PtyDevice::PortName() const { return "COM" + std::to_string(impl_->c
 
 std::string PtyDevice::DevicePath() const { return impl_->slavePath_; }
 
+bool PtyDevice::OpenedByTheProgram() const {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == std::to_string(impl_->holder_)) continue;
+    std::error_code linkError;
+    if (fs::read_symlink(entry.path(), linkError).string() == impl_->slavePath_) return true;
+  }
+  return false;
+}
+
 void PtyDevice::SetLineRate(int baud) { impl_->lineRate_ = baud; }
 
 std::string PtyDevice::Received() const {

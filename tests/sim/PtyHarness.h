@@ -65,6 +65,9 @@ class PtyDevice {
   std::string PortName() const;
   // The /dev/pts/N path of the program's end.
   std::string DevicePath() const;
+  // The program (in this process) holds its end open: a descriptor on it
+  // besides the harness's own.
+  bool OpenedByTheProgram() const;
   // Paces the replies at this many bits per second (10 bits a byte); 0, the
   // default, sends at once.
   void SetLineRate(int baud);
