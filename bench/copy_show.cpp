@@ -25,6 +25,7 @@
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "tests/app/Copywindows.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
@@ -32,45 +33,24 @@
 
 namespace {
 
-bool Spin(const std::function<bool()>& cond, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 // The main window and the copy window over a module on COM5.
 struct Windows {
   Windows(sim::JournalConfig config, platform::ScriptedPrompt& prompt) : prompt(prompt) {
     device = std::make_unique<sim::PtyDevice>(std::make_shared<sim::JournalModel>(std::move(config)), 5);
     w = std::make_unique<TTakroForm>(false);
     copy = std::make_unique<TKopiaElektronicznaForm>();
-    copy->job = &w->Job();
-    copy->clearDeviceFields = [this] { w->ClearDeviceFields(); };
-    copy->deviceSearchRunning = [this] { return w->DeviceSearchRunning(); };
-    KopiaElektronicznaForm = copy.get();
-    platform::RegisterWindow(std::make_shared<app::QtWindowBridge>(copy.get(), "KopiaElektronicznaForm"));
-    w->show();
-    w->SeekComClick();
-    prompt.QueueAnswer(platform::Answer::Yes);
-    w->ComboCom->setEditText("COM5 port testowy");
-    w->ComboComChange();
+    copywindows::Wire(*w, *copy);
+    copywindows::FindModuleOnCom5(*w, prompt);
   }
   ~Windows() {
     w->Job().abort = true;
     w->EndJobs();
     copy.reset();
-    KopiaElektronicznaForm = nullptr;
-    platform::UnregisterWindow("KopiaElektronicznaForm");
+    copywindows::Unwire();
     w.reset();
     device.reset();
   }
-  bool ShowEnded(int ms) {
-    return Spin([this] { return copy->isVisible() && !copy->ShowRunning() && !w->Job().busy; }, ms);
-  }
+  bool ShowEnded(int ms) { return copywindows::ShowEnded(*w, *copy, ms); }
 
   platform::ScriptedPrompt& prompt;
   std::unique_ptr<sim::PtyDevice> device;
@@ -134,14 +114,14 @@ int main(int argc, char** argv) {
       made.device = std::make_unique<sim::PtyDevice>(std::make_shared<sim::SilentModel>(), 5);
       made.copy->hide();
       made.copy->show();
-      if (!Spin([&] { return made.w->Job().busy.load() && !made.device->Received().empty(); }, 60000)) {
+      if (!testsupport::SpinUntil([&] { return made.w->Job().busy.load() && !made.device->Received().empty(); }, 60000)) {
         std::fprintf(stderr, "the second show did not start\n");
         return 1;
       }
       QElapsedTimer closing;
       closing.start();
       made.w->close();
-      if (!Spin([&] { return !made.copy->ShowRunning() && !made.w->Job().busy; }, 60000)) {
+      if (!testsupport::SpinUntil([&] { return !made.copy->ShowRunning() && !made.w->Job().busy; }, 60000)) {
         std::fprintf(stderr, "the close did not end the show\n");
         return 1;
       }

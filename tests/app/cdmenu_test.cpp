@@ -20,37 +20,15 @@
 #include "platform/Process.h"
 #include "tests/app/Dialogdriver.h"
 #include "tests/app/Windowfixture.h"
+#include "tests/archive/Scriptedwriter.h"
 #include "tests/support/Readfile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kOneDrive = "0  -dev '/dev/sr0' rwrw-- :  'MAKER' 'WRITER'\n";
-
-// The disc writer as a script: installed or not, the drives it lists, the
-// exit status of a write.
-struct ScriptedWriter {
-  bool installed = true;
-  std::string devices;
-  int writeStatus = 0;
-
-  CD_BurnService::Runner Runner() {
-    return [this](const std::vector<std::string>& argv) {
-      platform::ProcessResult r;
-      r.started = installed;
-      if (!installed) return r;
-      r.exitStatus = 0;
-      if (argv.size() > 1 && argv[1] == "-devices") {
-        r.output = devices;
-        r.exitStatus = devices.empty() ? 32 : 0;
-      } else if (argv.size() > 1 && argv[1] != "-version") {
-        r.exitStatus = writeStatus;
-      }
-      return r;
-    };
-  }
-};
+using cdtest::kOneDrive;
+using cdtest::ScriptedWriter;
 
 class CdMenuTest : public ShownWindowTest {
  protected:

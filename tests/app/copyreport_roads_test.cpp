@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../archive/Generatedarchive.h"
+#include "tests/archive/Generatedarchive.h"
 #include "archive/Archdoingclass.h"
 #include "archive/Archivereport.h"
 #include "device/Helpers.h"
@@ -35,7 +35,7 @@
 #include "device/Sha1.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/Signedday.h"
-#include "../jobs/Recordingwindow.h"
+#include "tests/jobs/Recordingwindow.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
 #include "tests/support/Tempworkdir.h"

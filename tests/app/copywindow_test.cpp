@@ -27,6 +27,7 @@
 #include "journal/Analize.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "tests/app/Copywindows.h"
 #include "tests/app/Qtapp.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/ReportLines.h"
@@ -78,10 +79,9 @@ class CopyWindowTest : public ::testing::Test {
     }
     copy.reset();
     signature.reset();
-    KopiaElektronicznaForm = nullptr;
+    copywindows::Unwire();
     Signature_form = nullptr;
     ArchiwizacjaForm = nullptr;
-    platform::UnregisterWindow("KopiaElektronicznaForm");
     platform::UnregisterWindow("Signature_form");
     w.reset();
     device.reset();
@@ -95,11 +95,7 @@ class CopyWindowTest : public ::testing::Test {
     device = std::make_unique<sim::PtyDevice>(module, 5);
     w = std::make_unique<TTakroForm>(false);
     copy = std::make_unique<TKopiaElektronicznaForm>();
-    copy->job = &w->Job();
-    copy->clearDeviceFields = [this] { w->ClearDeviceFields(); };
-    copy->deviceSearchRunning = [this] { return w->DeviceSearchRunning(); };
-    KopiaElektronicznaForm = copy.get();
-    platform::RegisterWindow(std::make_shared<app::QtWindowBridge>(copy.get(), "KopiaElektronicznaForm"));
+    copywindows::Wire(*w, *copy);
     signature = std::make_unique<TSignature_form>();
     signature->job = &w->Job();
     signature->copyWindowShowing = [this] { return copy->isVisible(); };
@@ -109,16 +105,10 @@ class CopyWindowTest : public ::testing::Test {
     Signature_form = signature.get();
     dialog = std::make_shared<SaveDialogWindow>(signature.get(), "Signature_form");
     platform::RegisterWindow(dialog);
-    w->show();
-    w->SeekComClick();
-    prompt.QueueAnswer(platform::Answer::Yes);
-    w->ComboCom->setEditText("COM5 port testowy");
-    w->ComboComChange();
+    copywindows::FindModuleOnCom5(*w, prompt);
     prompt.ClearEntries();
   }
-  bool ShowEnded(int ms = 60000) {
-    return SpinUntil([this] { return copy->isVisible() && !copy->ShowRunning() && !w->Job().busy; }, ms);
-  }
+  bool ShowEnded(int ms = 60000) { return copywindows::ShowEnded(*w, *copy, ms); }
   std::string Messages() const {
     std::string out;
     for (const auto& e : prompt.Entries()) out += e.text + "|";

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../archive/Generatedarchive.h"
+#include "tests/archive/Generatedarchive.h"
 #include "app/Archiwizacja.h"
 #include "app/Forms.h"
 #include "app/Takro_main.h"

@@ -16,6 +16,7 @@
 #include "archive/Cdburnservice.h"
 #include "archive/Savedatawindow.h"
 #include "platform/Process.h"
+#include "tests/archive/Scriptedwriter.h"
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
 #include "tests/support/Recordingwindow.h"
@@ -31,33 +32,8 @@ void Write(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// A writer that answers from a script and keeps every command.
-struct ScriptedWriter {
-  bool installed = true;
-  std::string devices;
-  int writeStatus = 0;
-  std::vector<std::vector<std::string>> calls;
-
-  CD_BurnService::Runner Runner() {
-    return [this](const std::vector<std::string>& argv) {
-      calls.push_back(argv);
-      platform::ProcessResult r;
-      r.started = installed;
-      if (!installed) return r;
-      r.exitStatus = 0;
-      if (argv.size() > 1 && argv[1] == "-devices") {
-        r.output = devices;
-        r.exitStatus = devices.empty() ? 32 : 0;
-      } else if (argv.size() > 1 && argv[1] != "-version") {
-        r.exitStatus = writeStatus;
-      }
-      return r;
-    };
-  }
-};
-
-constexpr const char* kOneDrive =
-    "0  -dev '/dev/sr0' rwrw-- :  'MAKER' 'WRITER'\n";
+using cdtest::kOneDrive;
+using cdtest::ScriptedWriter;
 
 class CdServiceTest : public ::testing::Test {
  protected:
