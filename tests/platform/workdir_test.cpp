@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -13,6 +12,8 @@
 
 #include "platform/Prompt.h"
 #include "platform/WorkDir.h"
+#include "tests/support/Readfile.h"
+#include "tests/support/Tempworkdir.h"
 
 namespace fs = std::filesystem;
 
@@ -42,39 +43,30 @@ TEST(WorkDir, CreatedPrivateFromEnvironmentAndMapsDriveNames) {
 // A replaced file holds the new bytes and no temporary is left; a file that
 // cannot be written leaves the old one as it was.
 TEST(WorkDir, ReplaceFileKeepsTheOldFileUntilTheNewOneIsWhole) {
-  const fs::path dir = fs::temp_directory_path() / ("odczyt-replace-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  testsupport::TempWorkDir work;
+  const fs::path dir = work.Path() / "pliki";
   fs::create_directories(dir);
   const fs::path file = dir / "report.txt";
-  auto read = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
   ASSERT_TRUE(platform::ReplaceFile(file, "old\r\n"));
   ASSERT_TRUE(platform::ReplaceFile(file, std::string("new\0bytes", 9)));
-  EXPECT_EQ(read(file), std::string("new\0bytes", 9));
+  EXPECT_EQ(testsupport::ReadFile(file), std::string("new\0bytes", 9));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   ::chmod(dir.c_str(), 0500);
   if (::geteuid() != 0) {  // root writes anyway
     EXPECT_FALSE(platform::ReplaceFile(file, "lost"));
-    EXPECT_EQ(read(file), std::string("new\0bytes", 9));
+    EXPECT_EQ(testsupport::ReadFile(file), std::string("new\0bytes", 9));
   }
   ::chmod(dir.c_str(), 0700);
   EXPECT_FALSE(platform::ReplaceFile(dir / "missing" / "x.txt", "x"));
-  fs::remove_all(dir);
 }
 
 // A file filled piece by piece: the pieces make the file; a filler that
 // fails half way (or throws) leaves the old file and no temporary beside it.
 TEST(WorkDir, ReplaceFileWithPiecesIsWholeOrNothing) {
-  const fs::path dir = fs::temp_directory_path() / ("odczyt-pieces-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  testsupport::TempWorkDir work;
+  const fs::path dir = work.Path() / "pliki";
   fs::create_directories(dir);
   const fs::path file = dir / "Z0001.ej";
-  auto read = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
   auto pieces = [](int failWith) {
     return [failWith](const platform::ByteSink& sink) {
       sink("ab");
@@ -86,20 +78,19 @@ TEST(WorkDir, ReplaceFileWithPiecesIsWholeOrNothing) {
     };
   };
   ASSERT_TRUE(platform::ReplaceFileWith(file, pieces(0)));
-  EXPECT_EQ(read(file), std::string("ab\0cdef", 7));
+  EXPECT_EQ(testsupport::ReadFile(file), std::string("ab\0cdef", 7));
   std::string reason;
   EXPECT_FALSE(platform::ReplaceFileWith(file, pieces(EIO), &reason));
   EXPECT_EQ(reason, std::error_code(EIO, std::generic_category()).message());
-  EXPECT_EQ(read(file), std::string("ab\0cdef", 7));
+  EXPECT_EQ(testsupport::ReadFile(file), std::string("ab\0cdef", 7));
   EXPECT_THROW(platform::ReplaceFileWith(file,
                                          [](const platform::ByteSink& sink) -> int {
                                            sink("half");
                                            throw std::runtime_error("source gone");
                                          }),
                std::runtime_error);
-  EXPECT_EQ(read(file), std::string("ab\0cdef", 7));
+  EXPECT_EQ(testsupport::ReadFile(file), std::string("ab\0cdef", 7));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  fs::remove_all(dir);
 }
 
 TEST(Prompt, ScriptedAnswersThenSaysNoAndRecords) {
