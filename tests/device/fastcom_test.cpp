@@ -328,11 +328,15 @@ TEST(FastComNames, NumbersAndNames) {
 // both ways of writing, and says how much went out.
 TEST(FastCom, PartialWriteIsAFailure) {
   sim::TempWorkDir work;
-  // The 20 s write deadline in 200 ms real time, which a loaded machine keeps.
-  // (The chunked road's wait for a drained queue is no deadline here: a
-  // pseudo-terminal never reports bytes waiting in its output queue.)
-  platform::ScopedTimeScale fast(100);
-  const std::string data = Pattern(64 * 1024);
+  // Far more than the line can hold once the device stops reading: the
+  // harness's one read (up to 64 KiB) and the kernel's buffers (about as much
+  // again) can take a 64 KiB write whole. A write may last 1 ms a
+  // byte and 20 s more: scaled, under a second of real time, which a loaded
+  // machine keeps. (The chunked road's wait for a drained queue is no
+  // deadline here: a pseudo-terminal never reports bytes waiting in its
+  // output queue.)
+  platform::ScopedTimeScale fast(300);
+  const std::string data = Pattern(256 * 1024);
   for (bool chunked : {false, true}) {
     sim::PtyDevice dev(std::make_shared<Stall>(), 6);
     FastCom port;
