@@ -13,11 +13,15 @@ namespace {
 // so the watchdog never sees the end before the outcome.
 void ArchivingEnded(PrinterRDORepType* job) {
   if (UnattendedMode) {
+    const ArchRunOutcome outcome = LastArchivingOutcome();
+    // What the run kept although it differs from what was printed, also
+    // after a success.
+    for (const std::string& note : outcome.notes) app::NoteLine(note);
     const bool succeeded = job->result == ArchDoingClass::kSucceeded;
     ReportUnattendedResult(succeeded);
     // A stopped run is reported by whoever stopped it (signal, time limit).
     if (!succeeded && job->result != ArchDoingClass::kAborted)
-      app::NoteLine("archiwizacja nieudana: " + LastArchivingOutcome().reason);
+      app::NoteLine("archiwizacja nieudana: " + outcome.reason);
   }
   if (ArchiveDirectoryLoader) ArchiveDirectoryLoader(job);
 }

@@ -22,6 +22,7 @@
 #include "archive/Archivefile.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
+#include "tests/fixtures/JournalFixture.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
@@ -36,30 +37,15 @@ namespace {
 constexpr int kCom = 41;
 
 // A small journal whose files pass the block checks: documents numbered on
-// across the files, one daily report per file.
+// across the files, one signed daily report per file (the journal
+// generator's days, signed as a device signs them).
 sim::JournalConfig SoundJournal(int files) {
-  sim::JournalConfig c;
-  int document = 1;
-  for (int i = 0; i < files; ++i) {
-    sim::JournalFile f;
-    f.number = i;
-    char date[32];
-    std::snprintf(date, sizeof date, "2026-%02d-%02d", 1 + i / 28, 1 + i % 28);
-    f.date = date;
-    f.first = i + 1;
-    f.second = 1000 + i;
-    std::string text;
-    for (int d = 0; d < 3 + i % 3; ++d) {
-      char mark[32];
-      std::snprintf(mark, sizeof mark, "\x03%06d\r", document++);
-      text += mark;
-      text += "PARAGON FISKALNY\r  SUMA PLN          " + std::to_string(10 + d) + ",00\r";
-    }
-    text += "RAPORT FISKALNY DOBOWY\r" + f.date + "               Nr " + std::to_string(i + 1) + "\r";
-    f.text = text;
-    c.files.push_back(f);
-  }
-  return c;
+  fixtures::JournalOptions o;
+  o.days = files;
+  o.receiptsMin = 1;
+  o.receiptsMax = 3;
+  o.itemsMax = 3;
+  return fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
 }
 
 std::string ArchiveName(const sim::JournalFile& f, const std::string& unique) {
@@ -364,11 +350,15 @@ TEST_F(ArchivingRun, SoundClosingFileIsKept) {
   closing.block = "ZAMKNI\x98" "CIE KOPII ELEKTRONICZNEJ\r\n" + std::string(150, '=') + "\r\n\x1A";
   config.files.push_back(closing);
   Start(config);
-  // Taken as it is, first time and every time after.
+  // It carries no signature: taken when two reads are the same, and kept as
+  // it is every time after, when one read of the module gives its bytes.
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(3), 1);
+  EXPECT_EQ(BlockRequests(3), 2);
+  EXPECT_EQ(ReadAll(FileOf(3)), module_->BlockReply(3));
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(3), 1);
+  EXPECT_EQ(BlockRequests(3), 3);
+  EXPECT_FALSE(Logged("Zapisano plik"));
+  EXPECT_EQ(ReadAll(FileOf(3)), module_->BlockReply(3));
 }
 
 TEST_F(ArchivingRun, UnsoundBlockIsNeverWritten) {
@@ -386,7 +376,7 @@ TEST_F(ArchivingRun, UnsoundBlockIsNeverWritten) {
   };
   Start(config);
   EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
-  EXPECT_EQ(BlockRequests(1), 2);
+  EXPECT_EQ(BlockRequests(1), ArchDoingClass::kMaxReads);
   EXPECT_FALSE(fs::exists(FileOf(1)));
   EXPECT_TRUE(Logged(FileOf(1).filename().string() + " odczytany z b\xB3\xEA" "dem (kod kontroli 6)"));
   EXPECT_FALSE(Logged("Zapisano plik: " + FileOf(1).filename().string()));
@@ -394,7 +384,7 @@ TEST_F(ArchivingRun, UnsoundBlockIsNeverWritten) {
   EXPECT_EQ(ReadAll(FileOf(2)), module_->BlockReply(2));
   ExpectOnlyArchiveFiles();
   EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
-  EXPECT_EQ(BlockRequests(1), 4);
+  EXPECT_EQ(BlockRequests(1), 2 * ArchDoingClass::kMaxReads);
 }
 
 // The opening file and the closing printout are plain text; everything else
@@ -452,10 +442,16 @@ TEST_F(ArchivingRun, NoisyLineLeavesNothingWrongAndACleanRunCompletes) {
     ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
     ExpectComplete();
     ExpectOnlyArchiveFiles();
-    // Complete and sound: the next run reads nothing.
+    // Complete and sound: the next run reads only the two files without a
+    // signature, once each, to find them the same as on disk, and writes
+    // nothing.
     const int before = AllBlockRequests();
+    const int unsigned0 = BlockRequests(0), unsigned5 = BlockRequests(5);
     ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-    EXPECT_EQ(AllBlockRequests(), before);
+    EXPECT_EQ(AllBlockRequests(), before + 2);
+    EXPECT_EQ(BlockRequests(0), unsigned0 + 1);
+    EXPECT_EQ(BlockRequests(5), unsigned5 + 1);
+    EXPECT_FALSE(Logged("Zapisano plik"));
   }
 }
 
