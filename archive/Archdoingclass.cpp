@@ -545,14 +545,19 @@ void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& pa
 
   std::string left;
   int leftCount = 0;
+  const std::size_t from = uniqueNumber_.find_first_not_of(' ');
+  const std::string unique =
+      from == std::string::npos
+          ? std::string()
+          : uniqueNumber_.substr(from, uniqueNumber_.find_last_not_of(' ') + 1 - from);
   for (int i = 0; i < directoryLines_.Count(); ++i) {
     if (AbortRequested()) return;
     std::string& line = *directoryLines_.At(i);
     const std::string original = line;
     parser.ParseEntry(line);
     // Every name carries the unique number of the module's status.
-    const bool ours = parser.name.size() == 6 + uniqueNumber_.size() &&
-                      parser.name.compare(6, std::string::npos, uniqueNumber_) == 0;
+    const bool ours = parser.name.size() == 6 + unique.size() &&
+                      parser.name.compare(6, std::string::npos, unique) == 0;
     if (!parser.valid || !IsModuleFileName(parser.name) || !IsDirectoryDate(parser.date) ||
         !ours) {
       // Never a name made of stale or foreign fields.
@@ -662,9 +667,9 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
   const bool confirm = request_->confirm;
   // Sound reads not yet confirmed, to find two equal ones among them.
   std::vector<std::string> reads;
-  // The file on disk, when it may be the module's own: it counts as one read.
+  // The file on disk when it passes the checks; when it may be the module's
+  // own (no signature, or one that differs) it counts as one read.
   std::string disk;
-  bool diskCounts = false;
   // Every file on disk is checked, the opening file and the closing
   // printout too (as plain text where they are no compressed stream).
   if (onDisk != nullptr) {
@@ -680,7 +685,6 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       if (day.Signed() && day.Matches()) {
         if (ParseInt64Lenient(day.reportNumber) == entry.firstNumber) return true;
       } else {
-        diskCounts = true;
         reads.push_back(disk);
       }
     }
@@ -715,14 +719,10 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
     {
       const CpuTime cpu(confirmCpu_);
       day = SignatureOf(block);
-      confirmed = day.Signed() && day.Matches();
-      if (!confirmed) {
-        const auto same = std::find(reads.begin(), reads.end(), block);
-        confirmed = same != reads.end();
-        asOnDisk = confirmed && diskCounts && same == reads.begin();
-      }
+      confirmed = (day.Signed() && day.Matches()) ||
+                  std::find(reads.begin(), reads.end(), block) != reads.end();
       if (!confirmed) reads.emplace_back(block);
-      asOnDisk = asOnDisk || (onDisk != nullptr && disk == block);
+      asOnDisk = onDisk != nullptr && disk == block;
     }
     if (!confirmed) {
       if (day.Signed()) Log("Plik: " + archiveDirectory_ + name + kSignatureRead);
