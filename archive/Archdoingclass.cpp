@@ -149,6 +149,12 @@ journal::DaySignature SignatureOf(std::string_view block) {
   return journal::SignDay(text);
 }
 
+// The block is the Directory entry's day: signed, its signature verifies,
+// and its report number is the one the Directory gives.
+bool VerifiedDayOf(const journal::DaySignature& day, const DirInterpreterClass& entry) {
+  return day.Signed() && day.Matches() && ParseInt64Lenient(day.reportNumber) == entry.firstNumber;
+}
+
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -681,12 +687,10 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       disk.assign(checker_.Block().View());
       const journal::DaySignature day = SignatureOf(disk);
       // A signed day whose signature verifies is sound when it is the day
-      // the Directory lists under that name.
-      if (day.Signed() && day.Matches()) {
-        if (ParseInt64Lenient(day.reportNumber) == entry.firstNumber) return true;
-      } else {
-        reads.push_back(disk);
-      }
+      // the Directory lists under that name; anything else may still be the
+      // module's own bytes.
+      if (VerifiedDayOf(day, entry)) return true;
+      reads.push_back(disk);
     }
   }
   for (int attempt = 0; attempt < (confirm ? kMaxReads : kAttempts); ++attempt) {
@@ -719,7 +723,9 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
     {
       const CpuTime cpu(confirmCpu_);
       day = SignatureOf(block);
-      confirmed = (day.Signed() && day.Matches()) ||
+      // A sound day of another number is what a request changed on the way
+      // brings: it counts as one read, never as the file asked for.
+      confirmed = VerifiedDayOf(day, entry) ||
                   std::find(reads.begin(), reads.end(), block) != reads.end();
       if (!confirmed) reads.emplace_back(block);
       asOnDisk = onDisk != nullptr && disk == block;

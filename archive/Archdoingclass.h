@@ -18,9 +18,11 @@
 // (a changed letter of the compressed stream decodes into other letters), so
 // every block is confirmed before it gets its name:
 //   - a block whose last document is a signed daily report is sound when the
-//     day's signature, computed again from its data, equals the one printed;
+//     day's signature, computed again from its data, equals the one printed
+//     and its report number is the one the Directory gives for the file;
 //   - any other block (the opening and closing files, a day without a signed
-//     report) is sound when two reads are the same byte for byte;
+//     report, another day than the one asked for) is sound when two reads
+//     are the same byte for byte;
 //   - a signed block whose two reads are the same byte for byte but whose
 //     signature differs is what the module holds: it is kept, and the run
 //     says so (both signatures) without failing.
@@ -29,8 +31,8 @@
 // the unique number of the module's status. A file already on disk is sound
 // when it passes the checks and, for a signed day, its signature verifies
 // and its report number is the one the Directory gives; a file without a
-// signature (or whose signature differs) is sound when one read of the
-// module gives the same bytes. Anything else is replaced by the module's
+// signature (or whose signature or number differs) is sound when one read
+// of the module gives the same bytes. Anything else is replaced by the module's
 // confirmed file.
 #pragma once
 

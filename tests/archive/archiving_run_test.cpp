@@ -614,6 +614,26 @@ TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
   EXPECT_TRUE(notes_.empty());
 }
 
+// A request changed on the way asks for another file: the module answers
+// with another day, sound and signed. Its signature verifies, but it is not
+// the day the Directory lists under the name, so it is never kept as that
+// file.
+TEST_F(ArchivingRun, AnotherSoundDayAnsweredForAFileIsNotTakenForIt) {
+  auto config = SoundJournal(3);
+  const std::string other = sim::JournalModel(config).BlockReply(2);
+  auto asked = std::make_shared<int>(0);
+  config.jobAnswer = [asked, other](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "1" && (*asked)++ == 0)
+      return other;
+    return std::nullopt;
+  };
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(1), 2);
+  ExpectComplete();
+  ExpectOnlyArchiveFiles();
+}
+
 // A day the journal generator did not write: the hand-written signed day,
 // served as a block, is confirmed by its signature in one read, and a later
 // run takes it from disk without asking the module.
