@@ -15,9 +15,13 @@ void ArchivingEnded(PrinterRDORepType* job) {
   if (UnattendedMode) {
     const bool succeeded = job->result == ArchDoingClass::kSucceeded;
     ReportUnattendedResult(succeeded);
-    // A stopped run is reported by whoever stopped it (signal, time limit).
-    if (!succeeded && job->result != ArchDoingClass::kAborted)
+    // The run's last line, here as in its log: why it failed, or who
+    // stopped it.
+    if (job->result == ArchDoingClass::kAborted) {
+      app::NoteLine("archiwizacja: " + LastArchivingOutcome().reason);
+    } else if (!succeeded) {
       app::NoteLine("archiwizacja nieudana: " + LastArchivingOutcome().reason);
+    }
   }
   if (ArchiveDirectoryLoader) ArchiveDirectoryLoader(job);
 }
