@@ -13,14 +13,18 @@ namespace {
 // so the watchdog never sees the end before the outcome.
 void ArchivingEnded(PrinterRDORepType* job) {
   if (UnattendedMode) {
+    const ArchRunOutcome outcome = LastArchivingOutcome();
+    // What the run kept although it differs from what was printed, also
+    // after a success.
+    for (const std::string& note : outcome.notes) app::NoteLine(note);
     const bool succeeded = job->result == ArchDoingClass::kSucceeded;
     ReportUnattendedResult(succeeded);
     // The run's last line, here as in its log: why it failed, or who
     // stopped it.
     if (job->result == ArchDoingClass::kAborted) {
-      app::NoteLine("archiwizacja: " + LastArchivingOutcome().reason);
+      app::NoteLine("archiwizacja: " + outcome.reason);
     } else if (!succeeded) {
-      app::NoteLine("archiwizacja nieudana: " + LastArchivingOutcome().reason);
+      app::NoteLine("archiwizacja nieudana: " + outcome.reason);
     }
   }
   if (ArchiveDirectoryLoader) ArchiveDirectoryLoader(job);

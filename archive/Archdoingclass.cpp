@@ -1,5 +1,7 @@
 #include "archive/Archdoingclass.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "archive/Archivefile.h"
 #include "device/Controlbytes.h"
@@ -17,6 +20,7 @@
 #include "device/Helpers.h"
 #include "jobs/Jobrecord.h"
 #include "jobs/Saverowclass.h"
+#include "journal/Convertcodepagesk.h"
 #include "device/Kolvarcopy.h"
 #include "platform/Clock.h"
 #include "platform/WorkDir.h"
@@ -77,6 +81,16 @@ constexpr const char* kUnsoundBlock = " odczytany z b\xB3\xEA" "dem (kod kontrol
 constexpr const char* kTooLargeBlock = " odczytany z b\xB3\xEA" "dem (wi\xEAkszy ni\xBF plik Kopii";
 constexpr const char* kUnsoundTail = "), nie zapisano.";
 constexpr const char* kFilesLeft = "Nie zarchiwizowano plik\xF3w: ";
+constexpr const char* kSignatureRead = " odczytany z b\xB3\xEA" "dem (sygnatura), nie zapisano.";
+constexpr const char* kNotConfirmed = " nie zosta\xB3 potwierdzony w ";
+constexpr const char* kNotConfirmedTail = " odczytach, nie zapisano.";
+constexpr const char* kSignatureDiffers = ": sygnatura wydrukowana ";
+constexpr const char* kSignatureComputed = " r\xF3\xBFni si\xEA od obliczonej ";
+constexpr const char* kSignatureKept = "; zachowano dane Kopii (dwa jednakowe odczyty).";
+constexpr const char* kListingNotConfirmed =
+    " Nie mo\xBFna potwierdzi\xE6 zestawu plik\xF3w z Kopii Elektronicznej (odczyty si\xEA r\xF3\xBFni\xB9).";
+constexpr const char* kDiskFull = "Brak miejsca na dysku: nie zapisano ";
+constexpr const char* kDiskFullTail = ", dalsze pliki nie b\xEA" "d\xB9 odczytane.";
 
 // Unanswered this long (clock milliseconds), the module has stopped
 // answering: longer than the first wait of any request, with its reminder.
@@ -145,6 +159,49 @@ bool CanAppendTo(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
+// The entry lines of a listing, from the first that holds "Z0000" to the
+// last that names an entry: all the run takes from a listing.
+std::vector<std::string> EntryLines(const std::vector<std::string>& lines) {
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first].find("Z0000") == std::string::npos) ++first;
+  std::size_t end = lines.size();
+  while (end > first && !ContainsEntryName(lines[end - 1])) --end;
+  return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                  lines.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// The day's signature of a block as the signature window computes it from
+// an archive file: none for a block that does not decode whole or whose text
+// holds no form feed.
+journal::DaySignature SignatureOf(std::string_view block) {
+  std::string text;
+  if (dlz::Decode(block, text) != dlz::kOk || text.find('\x0C') == std::string::npos) return {};
+  return journal::SignDay(text);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Adds the thread CPU time of its own life to a total (seconds).
+class CpuTime {
+ public:
+  explicit CpuTime(double& total) : total_(total), start_(Now()) {}
+  ~CpuTime() { total_ += Now() - start_; }
+  CpuTime(const CpuTime&) = delete;
+  CpuTime& operator=(const CpuTime&) = delete;
+
+ private:
+  static double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+  double& total_;
+  double start_;
+};
+
 std::mutex g_outcomeMutex;
 ArchRunOutcome g_lastOutcome;
 
@@ -192,7 +249,7 @@ void ArchDoingClass::Doing(PrinterRDORepType* job) {
     job->result = result_;
     {
       std::lock_guard lock(g_outcomeMutex);
-      g_lastOutcome = {result_, reason_};
+      g_lastOutcome = {result_, reason_, notes_};
     }
     if (job->onFinished) job->onFinished(job);
   };
@@ -259,6 +316,9 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   filesWritten_ = filesRead_ = 0;
   deviceLost_ = false;
   lostSaid_ = false;
+  diskFull_ = false;
+  notes_.clear();
+  confirmCpu_ = 0;
   aborted_ = false;
   portName_ = request.portName;
   data_.Clear();
@@ -426,18 +486,12 @@ void ArchDoingClass::ReadStatus(KolvarCopyClass& link) {
   }
 }
 
-void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
+bool ArchDoingClass::ReadListing(KolvarCopyClass& link, std::vector<std::string>& lines,
+                                bool& read) {
+  lines.clear();
   data_.Clear();
-  const bool read = link.ReadDirectory(data_);
-  if (LineLost(link)) return;
-  if (!read || data_.Length() == 0) {
-    const std::string line =
-        "<" + portName_ + "> " + uniqueNumber_ + (read ? kEmptyDirectory : kNoDirectory);
-    Log(line);
-    Fail(kDeviceFailed, line);
-    aborted_ = true;
-    return;
-  }
+  read = link.ReadDirectory(data_);
+  if (!read || data_.Length() == 0) return false;
   // Lines end at LF; the CR before it goes with it.
   const std::string_view text = data_.View();
   std::size_t start = 0;
@@ -446,9 +500,52 @@ void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
     std::size_t end = lf == std::string_view::npos ? text.size() : lf;
     std::size_t length = end - start;
     if (lf != std::string_view::npos && length > 1 && text[end - 1] == '\r') --length;
-    directoryLines_.Add(new std::string(text.substr(start, length)));
+    lines.emplace_back(text.substr(start, length));
     start = lf == std::string_view::npos ? text.size() : lf + 1;
   }
+  return true;
+}
+
+void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
+  // A listing is used when two reads give the same entry lines, byte for
+  // byte: a changed digit would name a file the module never listed, or
+  // fetch another file under a name. The heading and capacity lines name
+  // nothing, so a change there costs no read.
+  std::vector<std::vector<std::string>> entries;
+  std::vector<std::string> lines;
+  const int reads = request_->confirm ? kListingReads : 1;
+  bool agreed = false;
+  for (int i = 0; i < reads && !agreed && !AbortRequested(); ++i) {
+    if (i > 0) Drain(link, kDrainQuietMs);
+    bool read = false;
+    const bool got = ReadListing(link, lines, read);
+    if (LineLost(link)) return;
+    if (!got) {
+      if (i > 0) continue;
+      const std::string line =
+          "<" + portName_ + "> " + uniqueNumber_ + (read ? kEmptyDirectory : kNoDirectory);
+      Log(line);
+      Fail(kDeviceFailed, line);
+      aborted_ = true;
+      return;
+    }
+    std::vector<std::string> these = EntryLines(lines);
+    {
+      const CpuTime cpu(confirmCpu_);
+      agreed = !request_->confirm ||
+               std::find(entries.begin(), entries.end(), these) != entries.end();
+    }
+    entries.push_back(std::move(these));
+  }
+  if (AbortRequested()) return;
+  if (!agreed) {
+    const std::string line = "<" + portName_ + "> " + uniqueNumber_ + kListingNotConfirmed;
+    Log(line);
+    Fail(kDeviceFailed, line);
+    aborted_ = true;
+    return;
+  }
+  for (std::string& line : lines) directoryLines_.Add(new std::string(std::move(line)));
 }
 
 void ArchDoingClass::ListDiskFiles() {
@@ -497,12 +594,21 @@ void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& pa
 
   std::string left;
   int leftCount = 0;
+  const std::size_t from = uniqueNumber_.find_first_not_of(' ');
+  const std::string unique =
+      from == std::string::npos
+          ? std::string()
+          : uniqueNumber_.substr(from, uniqueNumber_.find_last_not_of(' ') + 1 - from);
   for (int i = 0; i < directoryLines_.Count(); ++i) {
     if (AbortRequested()) return;
     std::string& line = *directoryLines_.At(i);
     const std::string original = line;
     parser.ParseEntry(line);
-    if (!parser.valid || !IsModuleFileName(parser.name) || !IsDirectoryDate(parser.date)) {
+    // Every name carries the unique number of the module's status.
+    const bool ours = parser.name.size() == 6 + unique.size() &&
+                      parser.name.compare(6, std::string::npos, unique) == 0;
+    if (!parser.valid || !IsModuleFileName(parser.name) || !IsDirectoryDate(parser.date) ||
+        !ours) {
       // Never a name made of stale or foreign fields.
       if (original.find_first_not_of(' ') == std::string::npos) continue;
       const std::string text = kSkippedLine + original;
@@ -515,6 +621,8 @@ void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& pa
       if (leftCount++ < 5) left += (left.empty() ? "" : ", ") + name;
     }
     if (LineLost(link)) return;
+    // Every further block would fail to be written the same way.
+    if (diskFull_) return;
   }
   if (leftCount > 0 && result_ >= 0)
     Fail(kDeviceFailed, kFilesLeft + left + (leftCount > 5 ? ", ..." : "") + " (" +
@@ -579,19 +687,58 @@ void ArchDoingClass::Drain(KolvarCopyClass& link, int quietMs) {
   }
 }
 
+bool ArchDoingClass::Save(const std::string& name, const std::string& path,
+                          std::string_view block) {
+  std::string why;
+  int error = 0;
+  if (!platform::ReplaceFile(path, block, &why, &error)) {
+    const std::string line = kNotSaved + name + kNotSavedTail;
+    Log(line);
+    if (error == ENOSPC) {
+      diskFull_ = true;
+      const std::string full = kDiskFull + name + kDiskFullTail;
+      Log(full);
+      Fail(kWriteFailed, full);
+    }
+    Fail(kWriteFailed, line + " " + why);
+    return false;
+  }
+  ++filesWritten_;
+  Log(kSaved + name);
+  return true;
+}
+
 bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry) {
   const std::string name = entry.name + "_" + entry.date + ".ej";
   const FileDirType* onDisk = FindOnDisk(name);
   const std::string diskName = onDisk != nullptr ? onDisk->fileName : name;
-  const fs::path path = NativePath(archiveDirectory_ + diskName);
+  const std::string path = NativePath(archiveDirectory_ + diskName).string();
+  const bool confirm = request_->confirm;
+  // Sound reads not yet confirmed, to find two equal ones among them.
+  std::vector<std::string> reads;
+  // The file on disk when it passes the checks; when it may be the module's
+  // own (no signature, or one that differs) it counts as one read.
+  std::string disk;
   // Every file on disk is checked, the opening file and the closing
   // printout too (as plain text where they are no compressed stream).
   if (onDisk != nullptr) {
     checker_.SetRestartValue(entry.firstNumber);
-    checker_.LoadFile(path.string());
-    if (Sound(checker_.Block())) return true;
+    checker_.LoadFile(path);
+    if (Sound(checker_.Block())) {
+      if (!confirm) return true;
+      const CpuTime cpu(confirmCpu_);
+      disk.assign(checker_.Block().View());
+      const journal::DaySignature day = SignatureOf(disk);
+      // A signed day whose signature verifies is sound when it is the day
+      // the Directory lists under that name.
+      if (day.Signed() && day.Matches()) {
+        if (ParseInt64Lenient(day.reportNumber) == entry.firstNumber) return true;
+      } else {
+        reads.push_back(disk);
+      }
+    }
   }
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  for (int attempt = 0; attempt < (confirm ? kMaxReads : kAttempts); ++attempt) {
     if (!ReadBlock(link, entry.fileNumber)) {
       if (AbortRequested()) return false;  // cut short by the stop: nothing written
       Log("Plik: " + archiveDirectory_ + name + kReadFailed);
@@ -613,16 +760,38 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       Drain(link, kDrainQuietMs);
       continue;
     }
-    std::string why;
-    if (!platform::ReplaceFile(path, data_.View(), &why)) {
-      const std::string line = kNotSaved + name + kNotSavedTail;
-      Log(line);
-      Fail(kWriteFailed, line + " " + why);
-      return false;
+    if (!confirm) return Save(name, path, data_.View());
+    const std::string_view block = data_.View();
+    journal::DaySignature day;
+    bool confirmed = false;
+    bool asOnDisk = false;
+    {
+      const CpuTime cpu(confirmCpu_);
+      day = SignatureOf(block);
+      confirmed = (day.Signed() && day.Matches()) ||
+                  std::find(reads.begin(), reads.end(), block) != reads.end();
+      if (!confirmed) reads.emplace_back(block);
+      asOnDisk = onDisk != nullptr && disk == block;
     }
-    ++filesWritten_;
-    Log(kSaved + name);
-    return true;
+    if (!confirmed) {
+      if (day.Signed()) Log("Plik: " + archiveDirectory_ + name + kSignatureRead);
+      Drain(link, kDrainQuietMs);
+      continue;
+    }
+    if (!day.Matches() && day.Signed()) {
+      // Two reads the same byte for byte: the module holds the day so.
+      const std::string note = "Plik: " + archiveDirectory_ + name + kSignatureDiffers +
+                               day.printed + kSignatureComputed + Upper(day.digest) +
+                               kSignatureKept;
+      Log(note);
+      notes_.push_back(note);
+    }
+    // The file on disk holds these bytes already.
+    if (asOnDisk) return true;
+    return Save(name, path, block);
   }
+  if (confirm && !deviceLost_ && !AbortRequested())
+    Log("Plik: " + archiveDirectory_ + name + kNotConfirmed + std::to_string(kMaxReads) +
+        kNotConfirmedTail);
   return false;
 }

@@ -13,12 +13,33 @@
 // was, the run ends saying which files were left, and the next run reads
 // them again. A power cut or a lost cable at any moment leaves every file
 // that was archived before as it was.
+//
+// A noisy line can change a block so that it still passes the block checks
+// (a changed letter of the compressed stream decodes into other letters), so
+// every block is confirmed before it gets its name:
+//   - a block whose last document is a signed daily report is sound when the
+//     day's signature, computed again from its data, equals the one printed;
+//   - any other block (the opening and closing files, a day without a signed
+//     report) is sound when two reads are the same byte for byte;
+//   - a signed block whose two reads are the same byte for byte but whose
+//     signature differs is what the module holds: it is kept, and the run
+//     says so (both signatures) without failing.
+// A file gets at most kMaxReads reads a run. The Directory listing is used
+// only when two reads give the same entry lines, and only names that carry
+// the unique number of the module's status. A file already on disk is sound
+// when it passes the checks and, for a signed day, its signature verifies
+// and its report number is the one the Directory gives; a file without a
+// signature (or whose signature differs) is sound when one read of the
+// module gives the same bytes. Anything else is replaced by the module's
+// confirmed file.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "archive/Archcontrolclass.h"
 #include "archive/Dirinterpreterclass.h"
@@ -45,6 +66,9 @@ void RunArchivingJob(PrinterRDORepType* job);
 struct ArchRunOutcome {
   std::int32_t result = 0;
   std::string reason;
+  // Lines the run logged that its user must hear of even after a success
+  // (Windows-1250): a day kept although its signature differs.
+  std::vector<std::string> notes;
 };
 ArchRunOutcome LastArchivingOutcome();
 
@@ -66,6 +90,10 @@ struct ArchRunRequest {
   std::string logFile;
   // Called on the run's thread when the run has ended, before its last line.
   std::function<void()> onFinished;
+  // Off only to measure what the confirmation of blocks costs: every block
+  // that passes its checks is then taken from one read, and the listing
+  // from one read.
+  bool confirm = true;
 };
 
 class ArchDoingClass {
@@ -77,6 +105,15 @@ class ArchDoingClass {
   static constexpr std::int32_t kWriteFailed = -205;     // directory or archive file not written
   static constexpr std::int32_t kAborted = -512;
 
+  // Reads of one file at most in a run. A clean line confirms a signed day
+  // in one read and any other file in two; four leave room for two spoiled
+  // reads of a file that needs two equal ones, while a line too noisy for
+  // that costs a file no more than four block transfers before the run goes
+  // on (the next run reads the file again).
+  static constexpr int kMaxReads = 4;
+  // Reads of the Directory listing at most: two that agree, or a third that
+  // agrees with one of them.
+  static constexpr int kListingReads = 3;
   // Receives every logged line (Windows-1250 text).
   using LineSink = std::function<void(const std::string& line)>;
   // Moves the progress display: called once with the number of lines per
@@ -105,7 +142,11 @@ class ArchDoingClass {
   const std::string& FailureReason() const { return reason_; }
   int FilesWritten() const { return filesWritten_; }
   int FilesRead() const { return filesRead_; }
-
+  // The run's notes (see ArchRunOutcome).
+  const std::vector<std::string>& Notes() const { return notes_; }
+  // Thread CPU time spent confirming blocks (signatures computed, reads
+  // compared), in seconds.
+  double ConfirmationCpuSeconds() const { return confirmCpu_; }
  private:
   // The line a run ends with when it was asked to stop: who stopped it.
   std::string StopLine() const;
@@ -119,12 +160,16 @@ class ArchDoingClass {
   // Whether the module has gone; the first time, says so and ends the run.
   bool LineLost(KolvarCopyClass& link);
   void ReadDirectoryLines(KolvarCopyClass& link);
+  // One read of the listing cut into its lines; false when nothing came.
+  bool ReadListing(KolvarCopyClass& link, std::vector<std::string>& lines, bool& read);
   void ListDiskFiles();
   void TrimDirectoryLines(DirInterpreterClass& parser);
   void ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& parser,
                     const ProgressSetup& progress);
   // One Directory line: true when a sound file is on disk afterwards.
   bool ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry);
+  // Writes a confirmed block under its name; false when it could not.
+  bool Save(const std::string& name, const std::string& path, std::string_view block);
   bool ReadBlock(KolvarCopyClass& link, int number);
   // Throws away what the port brings until it has been quiet for quietMs
   // (clock milliseconds), but not past a limit or an abort.
@@ -150,4 +195,7 @@ class ArchDoingClass {
   int filesRead_ = 0;
   bool deviceLost_ = false;
   bool lostSaid_ = false;
+  bool diskFull_ = false;
+  std::vector<std::string> notes_;
+  double confirmCpu_ = 0;
 };

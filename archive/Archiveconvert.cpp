@@ -18,7 +18,6 @@
 #include "jobs/Workfiles.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Documentlines.h"
-#include "journal/Periodreportclass.h"
 #include "platform/WorkDir.h"
 
 namespace fs = std::filesystem;
@@ -34,17 +33,6 @@ constexpr const char* kFailedLine = "Nie zapisano pliku:   ";
 
 void Blanks(std::string& out, int n) {
   if (n > 0) out.append(static_cast<std::size_t>(n), ' ');
-}
-
-}  // namespace
-
-namespace {
-
-bool ReadWhole(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 }  // namespace
@@ -208,8 +196,6 @@ DailyDataOutcome ConvertDailyData(const std::string& directory, const WorkFilesT
 
   const std::string stream = workFiles.Path(WorkFilesType::kDailyData).string();
   const std::string report = workFiles.Path(WorkFilesType::kDailyReport).string();
-  const journal::ConvertCodePage_SK tools;
-  const PeriodReport scanner;
   std::vector<fs::path> made;
   int done = 0;
   for (const std::string& name : names) {
@@ -226,29 +212,22 @@ DailyDataOutcome ConvertDailyData(const std::string& directory, const WorkFilesT
         ++outcome.failed;
       } else {
         made.push_back(dayFile);
-        const int pages = tools.CountPagesAndDailyReports(dayFile.string());
-        if (pages > 0) {
-          tools.CopyHeadToPage(dayFile.string(), stream, pages);
-          tools.CopyTailFromPage(dayFile.string(), report, pages);
-          const int kind = scanner.ClassifyDailyReportAlt(report);
-          std::memset(journal::DailyReportNumberText, 0, sizeof journal::DailyReportNumberText);
-          std::memset(journal::PrintedSignatureText, 0, sizeof journal::PrintedSignatureText);
-          const std::string number = tools.ConvertForSignature(report, stream, kind == 4 ? 1 : 0);
-          // A day whose last document is no signed daily report has no data.
-          if (!number.empty() && journal::PrintedSignatureText[0] != 0) {
-            const std::string rdName = "RD_" + number + ".txt";
-            const fs::path target = daily / rdName;
-            std::string bytes;
-            if (fs::exists(target, ec)) {
-              ++outcome.existing;
-              say(kExistsLine + rdName);
-            } else if (ReadWhole(stream, bytes) && platform::ReplaceFile(target, bytes)) {
-              ++outcome.written;
-              say(kSavedLine + rdName);
-            } else {
-              ++outcome.failed;
-              say(kFailedLine + rdName);
-            }
+        // A day whose last document is no signed daily report has no data.
+        const journal::DaySignature day =
+            text.find('\x0C') == std::string::npos ? journal::DaySignature{}
+                                                    : journal::SignDay(text);
+        if (!day.reportNumber.empty() && day.Signed()) {
+          const std::string rdName = "RD_" + day.reportNumber + ".txt";
+          const fs::path target = daily / rdName;
+          if (fs::exists(target, ec)) {
+            ++outcome.existing;
+            say(kExistsLine + rdName);
+          } else if (platform::ReplaceFile(target, day.stream)) {
+            ++outcome.written;
+            say(kSavedLine + rdName);
+          } else {
+            ++outcome.failed;
+            say(kFailedLine + rdName);
           }
         }
       }

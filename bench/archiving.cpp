@@ -1,8 +1,10 @@
 // An archiving run of a year's journal (370 daily files and the closing file)
 // from the simulated module at a real line's pace (115200 baud, 10 bits a
-// byte) into an empty archive directory. Reported: the bytes of the blocks
-// archived per second, as a share of the line rate. Every file is checked
-// against the module's block.
+// byte) into an empty archive directory, without and with the confirmation
+// of blocks (the second argument). Reported: the bytes the module sent per
+// second, as a share of the line rate, and the thread CPU time the
+// confirmation took, as a share of the run's wall time. Every file is
+// checked against the module's block.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +33,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 void BM_ArchiveYearAtLineRate(benchmark::State& state) {
   fixtures::JournalOptions options;
   options.days = static_cast<int>(state.range(0));
+  const bool confirm = state.range(1) != 0;
   options.closing = true;
   // A shop's day: some tens of receipts.
   options.receiptsMin = 30;
@@ -42,11 +45,13 @@ void BM_ArchiveYearAtLineRate(benchmark::State& state) {
   sim::JournalModel reference(config);
   std::int64_t blockBytes = 0;
   for (const auto& f : config.files) blockBytes += static_cast<std::int64_t>(reference.BlockReply(f.number).size());
-  const std::int64_t listingBytes = static_cast<std::int64_t>(
-      reference.StatusReply().size() + reference.DirectoryReply().size());
 
   double seconds = 0;
   double fileSeconds = 0;  // from the file loop's start to its last file
+  double confirmCpu = 0;
+  std::int64_t sent = 0;      // every reply to a block request
+  std::int64_t listings = 0;  // status and Directory replies
+  std::int64_t reads = 0;
   for (auto _ : state) {
     sim::TempWorkDir work;
     auto module = std::make_shared<sim::JournalModel>(config);
@@ -56,6 +61,7 @@ void BM_ArchiveYearAtLineRate(benchmark::State& state) {
     ArchRunRequest request;
     request.portName = device.PortName();
     request.archiveDirectory = archive.string();
+    request.confirm = confirm;
     ArchDoingClass run;
     using Clock = std::chrono::steady_clock;
     Clock::time_point loopStart{}, lastFile{};
@@ -66,6 +72,17 @@ void BM_ArchiveYearAtLineRate(benchmark::State& state) {
     });
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     fileSeconds += std::chrono::duration<double>(lastFile - loopStart).count();
+    confirmCpu += run.ConfirmationCpuSeconds();
+    for (const std::string& r : module->Requests()) {
+      if (r.rfind("block ", 0) == 0) {
+        ++reads;
+        sent += static_cast<std::int64_t>(reference.BlockReply(std::stoi(r.substr(6))).size());
+      } else if (r == "status") {
+        listings += static_cast<std::int64_t>(reference.StatusReply().size());
+      } else if (r == "directory") {
+        listings += static_cast<std::int64_t>(reference.DirectoryReply().size());
+      }
+    }
     if (result != ArchDoingClass::kSucceeded) {
       state.SkipWithError(("the run failed: " + run.FailureReason()).c_str());
       return;
@@ -81,20 +98,32 @@ void BM_ArchiveYearAtLineRate(benchmark::State& state) {
     }
   }
   const double lineBytesPerSecond = kBaud / 10.0;
-  const double perRun = seconds / static_cast<double>(state.iterations());
+  const double runs = static_cast<double>(state.iterations());
+  const double perRun = seconds / runs;
   state.counters["files"] = static_cast<double>(config.files.size());
   state.counters["block_bytes"] = static_cast<double>(blockBytes);
+  state.counters["block_reads"] = static_cast<double>(reads) / runs;
   state.counters["seconds"] = perRun;
   state.counters["share_of_line_rate"] =
-      static_cast<double>(blockBytes + listingBytes) / perRun / lineBytesPerSecond;
+      static_cast<double>(sent + listings) / runs / perRun / lineBytesPerSecond;
   // The same over the file loop, less the fixed pause of 200 ms before each
   // block request.
-  const double loop = fileSeconds / static_cast<double>(state.iterations());
-  const double pauses = 0.2 * static_cast<double>(config.files.size());
+  const double loop = fileSeconds / runs;
+  const double pauses = 0.2 * static_cast<double>(reads) / runs;
   state.counters["loop_share_without_pauses"] =
-      static_cast<double>(blockBytes) / (loop - pauses) / lineBytesPerSecond;
+      static_cast<double>(sent) / runs / (loop - pauses) / lineBytesPerSecond;
+  state.counters["confirm_cpu_seconds"] = confirmCpu / runs;
+  state.counters["confirm_cpu_share"] = confirmCpu / seconds;
 }
-BENCHMARK(BM_ArchiveYearAtLineRate)->Arg(30)->Arg(370)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ArchiveYearAtLineRate)
+    ->ArgNames({"days", "confirm"})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Args({370, 0})
+    ->Args({370, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -272,12 +272,34 @@ double PaperLengthKm(const PaperCounts& counts, const PaperParameters& p);
 // invoices); nothing when the file could not be read.
 std::optional<PaperCounts> CountPaper(const std::string& path, CountProgress* progress = nullptr);
 
-// The steps every builder of a day's signed stream takes on the file of the
-// day's journal text: count its form feeds, write the text before the last
-// one to the stream file (created anew), cut the last document off into the
-// report file, classify it (kind 4 selects the alternate layout), append its
-// signed printer form to the stream. Returns the stream's SHA-1 digest (40
-// lower-case digits; "-" when the stream cannot be read).
+// A day's signature: what the device signed and printed on the day's daily
+// report, and what the day's data gives. Every road that computes a day's
+// signature (the signature window, the daily-data conversion, the archiving
+// run's confirmation of a block) computes it here.
+//
+// The day's journal text (journal form, decoded, its daily report last) is
+// cut at its last form feed: the text before it, 0xFF left out, then the
+// report (its last document) classified (kind 4 selects the alternate
+// layout) and its signed printer form appended. Without a form feed the whole
+// text stands for both.
+struct DaySignature {
+  std::string stream;        // the signed byte stream
+  std::string digest;        // its SHA-1, 40 lower-case hexadecimal digits
+  // The 40 characters printed under "SHA1 DANYCH DOBOWYCH"; empty when the
+  // last document is no signed daily report.
+  std::string printed;
+  std::string reportNumber;  // the report's number as printed; empty: none
+  bool Signed() const { return !printed.empty(); }
+  // The printed signature equals the digest (the device prints it in upper
+  // case).
+  bool Matches() const;
+};
+DaySignature SignDay(std::string_view day);
+
+// The same over files: the day's journal text in `day`; the signed stream is
+// written to `stream` and the report to `report` (both created anew), and
+// the process-wide results are set as ConvertForSignature sets them. Returns
+// the digest (40 lower-case digits; "-" when the stream cannot be written).
 std::string BuildSignedStream(const std::string& day, const std::string& stream,
                               const std::string& report);
 

@@ -43,27 +43,55 @@ bool SignatureWithinReach(std::string_view tail) {
   return digits.size() >= 40 && digits.substr(0, 40).find('\xFF') == std::string_view::npos;
 }
 
-FirstReport FindFirstReport(const std::string& path) {
+// The report whose title begins at `at` of view; the view holds at least
+// kReach bytes from the title on, fewer only where the text ends.
+FirstReport ReportAt(std::string_view view, std::size_t at) {
   FirstReport r;
   const std::size_t ahead = PeriodReport::kReach;
-  journal::ForEachMatch(
-      path, kDailyReportTitle, 0, ahead, [&](std::string_view view, std::size_t at) {
-        r.title = true;
-        const std::string_view area = view.substr(at, ahead);
-        const std::size_t phrase = area.find(kSignaturePhrase);
-        if (phrase != std::string_view::npos) {
-          const std::size_t from = phrase + kSignaturePhrase.size();
-          const std::string_view tail = area.substr(from, kSignatureTail);
-          // Fewer than 46 bytes after the phrase only where the file ends.
-          if (SignatureWithinReach(tail) &&
-              (tail.size() == kSignatureTail || from + tail.size() == view.size() - at)) {
-            r.signedReport = true;
-            r.text.assign(area.substr(0, from + tail.size()));
-          }
-        }
-        return std::size_t{0};  // the first report decides
-      });
+  r.title = true;
+  const std::string_view area = view.substr(at, ahead);
+  const std::size_t phrase = area.find(kSignaturePhrase);
+  if (phrase != std::string_view::npos) {
+    const std::size_t from = phrase + kSignaturePhrase.size();
+    const std::string_view tail = area.substr(from, kSignatureTail);
+    // Fewer than 46 bytes after the phrase only where the text ends.
+    if (SignatureWithinReach(tail) &&
+        (tail.size() == kSignatureTail || from + tail.size() == view.size() - at)) {
+      r.signedReport = true;
+      r.text.assign(area.substr(0, from + tail.size()));
+    }
+  }
   return r;
+}
+
+FirstReport FindFirstReport(const std::string& path) {
+  FirstReport r;
+  journal::ForEachMatch(path, kDailyReportTitle, 0, PeriodReport::kReach,
+                        [&](std::string_view view, std::size_t at) {
+                          r = ReportAt(view, at);
+                          return std::size_t{0};  // the first report decides
+                        });
+  return r;
+}
+
+int AltKindOf(const FirstReport& r) {
+  if (!r.signedReport) return 0;
+  const std::string_view text = r.text;
+  bool sum = false;
+  int recorded = 0;
+  for (std::string_view key : {journal::kSumDue, journal::kSumDueDevice}) {
+    for (std::size_t at = text.find(key); at != std::string_view::npos;
+         at = text.find(key, at + 1)) {
+      sum = true;
+      int crs = 0;
+      for (std::size_t i = at + 1; i <= at + 99 && i < text.size(); ++i) {
+        if (text[i] == '\r') ++crs;
+        if (text[i] == '\x02') recorded = crs;
+      }
+    }
+  }
+  if (!sum) return 4;
+  return recorded == 1 ? 4 : 5;
 }
 
 bool InvoiceCounterNearStart(const std::string& path) {
@@ -95,24 +123,12 @@ int PeriodReport::ClassifyDailyReport(const std::string& path) const {
 }
 
 int PeriodReport::ClassifyDailyReportAlt(const std::string& path) const {
-  const FirstReport r = FindFirstReport(path);
-  if (!r.signedReport) return 0;
-  const std::string_view text = r.text;
-  bool sum = false;
-  int recorded = 0;
-  for (std::string_view key : {journal::kSumDue, journal::kSumDueDevice}) {
-    for (std::size_t at = text.find(key); at != std::string_view::npos;
-         at = text.find(key, at + 1)) {
-      sum = true;
-      int crs = 0;
-      for (std::size_t i = at + 1; i <= at + 99 && i < text.size(); ++i) {
-        if (text[i] == '\r') ++crs;
-        if (text[i] == '\x02') recorded = crs;
-      }
-    }
-  }
-  if (!sum) return 4;
-  return recorded == 1 ? 4 : 5;
+  return AltKindOf(FindFirstReport(path));
+}
+
+int PeriodReport::ClassifyDailyReportAltOf(std::string_view text) const {
+  const std::size_t at = text.find(kDailyReportTitle);
+  return at == std::string_view::npos ? 0 : AltKindOf(ReportAt(text, at));
 }
 
 namespace {

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class PeriodReport {
  public:
@@ -47,6 +48,8 @@ class PeriodReport {
   // the first byte of its "SUMA NALEŻNOŚCI", a mode mark 2 follows the first
   // line end (one CR before it), else 5; 4 without that line.
   int ClassifyDailyReportAlt(const std::string& path) const;
+  // The same for a report's text in memory.
+  int ClassifyDailyReportAltOf(std::string_view text) const;
 
   // Writes the file's signed daily reports, from report 1 on, each up to 46
   // bytes after its signature phrase, into "C:\PR_Work_File.txt" (created

@@ -1,6 +1,7 @@
 // The daily-data signature form: the printer form of a daily report as the
 // device signs it.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "device/Controlbytes.h"
 #include "device/Polish.h"
+#include "device/Sha1.h"
 #include "journal/Convertcodepagesk.h"
 #include "journal/Journaltext.h"
 #include "journal/Periodreportclass.h"
@@ -123,11 +125,21 @@ std::string ConvertCodePage_SK::ToPrinterForm(const std::string& journalForm, in
   return Convert(journalForm, journalForm.size(), alternate == 1);
 }
 
-const char* ConvertCodePage_SK::ConvertForSignature(const std::string& document,
-                                                    const std::string& stream,
-                                                    int alternate) const {
-  const std::string doc = ReadAll(document);
-  const std::string_view v(doc);
+namespace {
+
+// What the signature form takes from a daily report (journal form, its
+// title somewhere in it), as the raw bytes the report holds.
+struct SignatureForm {
+  bool title = false;
+  std::string_view printed;  // the (up to) 40 bytes after "SHA1 DANYCH DOBOWYCH"
+  bool numberFound = false;
+  std::string_view number;   // the (up to) four number characters
+  bool cut = false;          // the signature line stands where it belongs
+  std::string signedForm;    // the printer form up to the cut, filler left out
+};
+
+SignatureForm FormOf(std::string_view v, int alternate) {
+  SignatureForm form;
   // The daily report begins at its title: mode mark 0, a two-byte blank run,
   // "RAPORT FISKALNY DOBOWY".
   std::size_t title = std::string_view::npos;
@@ -138,48 +150,131 @@ const char* ConvertCodePage_SK::ConvertForSignature(const std::string& document,
       break;
     }
   }
-  std::memset(PrintedSignatureText, 0, sizeof PrintedSignatureText);
-  if (title == std::string_view::npos) return DailyReportNumberText;
+  if (title == std::string_view::npos) return form;
+  form.title = true;
 
   std::size_t cut = std::string_view::npos;
   for (std::size_t at = v.find('\x02', title); at != std::string_view::npos;
        at = v.find('\x02', at + 1)) {
     if (v.substr(at + kMark2ToSha1 < v.size() ? at + kMark2ToSha1 : v.size(), 4) == "SHA1") {
       cut = at + kMark2ToSha1 - kCutBeforeSha1;
-      const std::string_view digits =
-          v.substr(std::min(v.size(), at + kMark2ToSha1 + kSha1ToDigits), 40);
-      std::memcpy(PrintedSignatureText, digits.data(), digits.size());
+      form.printed = v.substr(std::min(v.size(), at + kMark2ToSha1 + kSha1ToDigits), 40);
       break;
     }
   }
   const std::size_t numberEnd = cut == std::string_view::npos ? v.size() : cut;
   const std::size_t number = FindReportNumber(v, title, numberEnd);
   if (number != std::string_view::npos) {
-    std::memset(DailyReportNumberText, 0, sizeof DailyReportNumberText);
-    const std::string_view digits = v.substr(number, 4);
-    std::memcpy(DailyReportNumberText, digits.data(), digits.size());
+    form.numberFound = true;
+    form.number = v.substr(number, 4);
   }
-  if (cut == std::string_view::npos) return DailyReportNumberText;
-
+  if (cut == std::string_view::npos) return form;
+  form.cut = true;
   std::string out = Convert(v, cut, alternate == 1);
   if (!out.empty() && out.front() == '\r') out.erase(0, 1);
+  out.erase(std::remove(out.begin(), out.end(), '\xFF'), out.end());
+  form.signedForm = std::move(out);
+  return form;
+}
+
+// Raw bytes as a C string reads them: up to the first NUL.
+std::string AsCString(std::string_view bytes) {
+  return std::string(bytes.substr(0, bytes.find('\0')));
+}
+
+// Sets the process-wide results as the signature form leaves them: the
+// printed signature always, the report number only where one was found.
+void KeepResults(const SignatureForm& form) {
+  std::memset(PrintedSignatureText, 0, sizeof PrintedSignatureText);
+  std::memcpy(PrintedSignatureText, form.printed.data(), form.printed.size());
+  if (form.numberFound) {
+    std::memset(DailyReportNumberText, 0, sizeof DailyReportNumberText);
+    std::memcpy(DailyReportNumberText, form.number.data(), form.number.size());
+  }
+}
+
+std::string WithoutFiller(std::string_view bytes) {
+  std::string out(bytes);
+  out.erase(std::remove(out.begin(), out.end(), '\xFF'), out.end());
+  return out;
+}
+
+// A day cut as every signature road cuts it: before its last form feed the
+// day's data, from it the daily report; without a form feed, both the whole
+// text.
+struct DayParts {
+  std::string head;
+  std::string report;
+  SignatureForm form;
+};
+
+DayParts CutDay(std::string_view day) {
+  DayParts parts;
+  const std::size_t feed = day.rfind('\x0C');
+  if (feed == std::string_view::npos) {
+    parts.head = WithoutFiller(day);
+    parts.report = parts.head;
+  } else {
+    parts.head = WithoutFiller(day.substr(0, feed));
+    parts.report = WithoutFiller(day.substr(feed));
+  }
+  const int kind = PeriodReport().ClassifyDailyReportAltOf(parts.report);
+  parts.form = FormOf(parts.report, kind == 4 ? 1 : 0);
+  return parts;
+}
+
+bool WriteWhole(const std::string& path, std::string_view bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+const char* ConvertCodePage_SK::ConvertForSignature(const std::string& document,
+                                                    const std::string& stream,
+                                                    int alternate) const {
+  const std::string doc = ReadAll(document);
+  const SignatureForm form = FormOf(doc, alternate);
+  KeepResults(form);
+  if (!form.cut) return DailyReportNumberText;
   std::FILE* f = std::fopen(stream.c_str(), "ab");
   if (f != nullptr) {
-    WriteWithoutFiller(f, out);
+    WriteWithoutFiller(f, form.signedForm);
     std::fclose(f);
   }
   return DailyReportNumberText;
 }
 
+bool DaySignature::Matches() const {
+  if (printed.size() != digest.size()) return false;
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    if (printed[i] != std::toupper(static_cast<unsigned char>(digest[i]))) return false;
+  }
+  return true;
+}
+
+DaySignature SignDay(std::string_view day) {
+  DayParts parts = CutDay(day);
+  DaySignature result;
+  result.stream = parts.head + parts.form.signedForm;
+  result.digest = Sha1HexOfBytes(result.stream);
+  result.printed = AsCString(parts.form.printed);
+  if (parts.form.numberFound) result.reportNumber = AsCString(parts.form.number);
+  return result;
+}
+
 std::string BuildSignedStream(const std::string& day, const std::string& stream,
                               const std::string& report) {
-  const ConvertCodePage_SK tools;
-  const int n = tools.CountPagesAndDailyReports(day);
-  tools.CopyHeadToPage(day, stream, n);
-  tools.CopyTailFromPage(day, report, n);
-  const int kind = PeriodReport().ClassifyDailyReportAlt(report);
-  tools.ConvertForSignature(report, stream, kind == 4 ? 1 : 0);
-  return tools.Sha1OfFile(stream);
+  const DayParts parts = CutDay(ReadAll(day));
+  KeepResults(parts.form);
+  const std::string signedStream = parts.head + parts.form.signedForm;
+  // The report file is what the other roads read the report from; the
+  // digest does not depend on it.
+  WriteWhole(report, parts.report);
+  if (!WriteWhole(stream, signedStream)) return "-";
+  return Sha1HexOfBytes(signedStream);
 }
 
 }  // namespace journal

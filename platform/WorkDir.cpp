@@ -108,20 +108,40 @@ std::filesystem::path WorkSubdirectory(const std::string& name) {
   return dir;
 }
 
-bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
+namespace {
+
+std::mutex g_faultMutex;
+std::function<int(const std::filesystem::path&)> g_fault;
+
+int InjectedFault(const std::filesystem::path& path) {
+  std::lock_guard lock(g_faultMutex);
+  return g_fault ? g_fault(path) : 0;
+}
+
+}  // namespace
+
+void SetReplaceFileFault(std::function<int(const std::filesystem::path& path)> fault) {
+  std::lock_guard lock(g_faultMutex);
+  g_fault = std::move(fault);
+}
+
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes, std::string* reason,
+                 int* error) {
   return ReplaceFileWith(
       path,
       [bytes](const ByteSink& sink) {
         sink(bytes);
         return 0;
       },
-      reason);
+      reason, error);
 }
 
 bool ReplaceFileWith(const std::filesystem::path& path,
-                     const std::function<int(const ByteSink& sink)>& fill, std::string* reason) {
-  auto fail = [reason](int err) {
+                     const std::function<int(const ByteSink& sink)>& fill, std::string* reason,
+                     int* error) {
+  auto fail = [reason, error](int err) {
     if (reason) *reason = std::error_code(err, std::generic_category()).message();
+    if (error) *error = err;
     return false;
   };
   // A new name beside the target, created with the permissions the user's
@@ -139,7 +159,9 @@ bool ReplaceFileWith(const std::filesystem::path& path,
   if (fd < 0) return fail(EEXIST);
 
   int err = 0;
-  const ByteSink sink = [fd, &err](std::string_view bytes) {
+  const int fault = InjectedFault(path);
+  const ByteSink sink = [fd, fault, &err](std::string_view bytes) {
+    if (fault != 0) err = fault;
     std::size_t done = 0;
     while (err == 0 && done < bytes.size()) {
       const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -161,6 +183,7 @@ bool ReplaceFileWith(const std::filesystem::path& path,
     throw;
   }
   if (err == 0) err = fillErr;
+  if (err == 0) err = fault;
   struct stat old {};
   if (err == 0 && ::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
     err = errno;

@@ -46,9 +46,10 @@ std::filesystem::path WorkSubdirectory(const std::string& name);
 // permissions the user's umask gives, a replaced one keeps its own. False when
 // any step failed (no room, no permission, a short write, a missing folder),
 // with the system's reason ("No space left on device") in *reason when
-// given; the temporary file is then removed and the old file stays.
+// given and its errno in *error; the temporary file is then removed and the
+// old file stays.
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 std::string* reason = nullptr);
+                 std::string* reason = nullptr, int* error = nullptr);
 
 // Takes the new file's bytes piece by piece; false once a piece could not be
 // written, after which the filler should hand over no more.
@@ -60,6 +61,11 @@ using ByteSink = std::function<bool(std::string_view piece)>;
 // failure's reason.
 bool ReplaceFileWith(const std::filesystem::path& path,
                      const std::function<int(const ByteSink& sink)>& fill,
-                     std::string* reason = nullptr);
+                     std::string* reason = nullptr, int* error = nullptr);
+
+// For tests: while set, the writes of a replacement fail with the errno the
+// function gives for the target path (0: they go on), as a full or failing
+// disk makes them fail. An empty function ends it.
+void SetReplaceFileFault(std::function<int(const std::filesystem::path& path)> fault);
 
 }  // namespace platform

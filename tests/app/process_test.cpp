@@ -26,6 +26,8 @@
 #include "device/Fastcom.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/sim/DlzEncoder.h"
+#include "tests/sim/DlzRingDecoder.h"
 #include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -599,11 +601,13 @@ int ExpectOnlySoundFiles(const std::filesystem::path& dir, const sim::JournalCon
 }
 
 struct ArchivingSetup {
-  explicit ArchivingSetup(bool throughPrinter, int days = 12) {
+  explicit ArchivingSetup(bool throughPrinter, int days = 12,
+                          const std::function<void(sim::JournalConfig&)>& change = {}) {
     fixtures::JournalOptions o;
     o.days = days;
     o.closing = true;
     config = fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+    if (change) change(config);
     config.jobAnswer = [this](const sim::JobCommand& c) -> std::optional<std::string> {
       if (c.letter == 'F' && c.fields.size() == 1) blocksAsked.fetch_add(1);
       return std::nullopt;
@@ -685,6 +689,37 @@ TEST(Process, AnUnattendedRunNeedsNoDisplay) {
                             s.archive.string() + "/\n"),
             std::string::npos)
       << p.Report();
+}
+
+// The module holds a day whose printed signature differs from its data:
+// the run keeps it, exits 0, and its stderr names the file with both
+// signatures.
+TEST(Process, AKeptDayWhoseSignatureDiffersIsNamedOnStderr) {
+  std::string printed, computed;
+  ArchivingSetup s(false, 3, [&](sim::JournalConfig& c) {
+    sim::JournalFile& day = c.files[1];
+    std::string text;
+    sim::RingDecode(day.block, text);
+    const std::size_t digits = text.find("SHA1 DANYCH DOBOWYCH");
+    ASSERT_NE(digits, std::string::npos);
+    const std::size_t at = text.find_first_of("0123456789ABCDEF", digits + 20);
+    computed = text.substr(at, 40);
+    text[at] = text[at] == '0' ? '1' : '0';
+    printed = text.substr(at, 40);
+    day.block = sim::DlzEncode(text);
+  });
+  Program p({"COM5", s.archive.string(), "30"}, s.home.Path().string());
+  EXPECT_EQ(p.WaitExit(240000), 0) << p.Report();
+  EXPECT_EQ(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
+            static_cast<int>(s.config.files.size()));
+  const std::string name = ArchiveFile(s.archive, s.config, s.config.files[1]).filename().string();
+  std::istringstream err(p.Stderr());
+  int said = 0;
+  for (std::string line; std::getline(err, line);) {
+    said += line.find(name) != std::string::npos && line.find(printed) != std::string::npos &&
+            line.find(computed) != std::string::npos;
+  }
+  EXPECT_EQ(said, 1) << p.Report();
 }
 
 // Started by hand without a display (also with nothing but the toolkit's

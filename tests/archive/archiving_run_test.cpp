@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,11 @@
 #include "archive/Archivefile.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
+#include "tests/fixtures/JournalFixture.h"
+#include "platform/WorkDir.h"
+#include "tests/fixtures/Signedday.h"
 #include "tests/sim/DlzEncoder.h"
+#include "tests/sim/DlzRingDecoder.h"
 #include "tests/sim/Goesquiet.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -36,30 +41,15 @@ namespace {
 constexpr int kCom = 41;
 
 // A small journal whose files pass the block checks: documents numbered on
-// across the files, one daily report per file.
+// across the files, one signed daily report per file (the journal
+// generator's days, signed as a device signs them).
 sim::JournalConfig SoundJournal(int files) {
-  sim::JournalConfig c;
-  int document = 1;
-  for (int i = 0; i < files; ++i) {
-    sim::JournalFile f;
-    f.number = i;
-    char date[32];
-    std::snprintf(date, sizeof date, "2026-%02d-%02d", 1 + i / 28, 1 + i % 28);
-    f.date = date;
-    f.first = i + 1;
-    f.second = 1000 + i;
-    std::string text;
-    for (int d = 0; d < 3 + i % 3; ++d) {
-      char mark[32];
-      std::snprintf(mark, sizeof mark, "\x03%06d\r", document++);
-      text += mark;
-      text += "PARAGON FISKALNY\r  SUMA PLN          " + std::to_string(10 + d) + ",00\r";
-    }
-    text += "RAPORT FISKALNY DOBOWY\r" + f.date + "               Nr " + std::to_string(i + 1) + "\r";
-    f.text = text;
-    c.files.push_back(f);
-  }
-  return c;
+  fixtures::JournalOptions o;
+  o.days = files;
+  o.receiptsMin = 1;
+  o.receiptsMax = 3;
+  o.itemsMax = 3;
+  return fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
 }
 
 std::string ArchiveName(const sim::JournalFile& f, const std::string& unique) {
@@ -78,6 +68,62 @@ std::string ReadAll(const fs::path& p) {
 void WriteAll(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
+
+// The block with one literal 'P' of a "PARAGON" turned into 'Q' (one bit of
+// the stream): it still decodes, into "QARAGON" there and wherever a later
+// copy takes those bytes. Found with the tests' own decoder.
+std::string FlipParagonLiteral(const std::string& block) {
+  std::string original;
+  sim::RingDecode(block, original);
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    if (block[i] != '\xD0') continue;  // the literal 'P'
+    std::string flipped = block;
+    flipped[i] = '\xD1';
+    std::string text;
+    if (sim::RingDecode(flipped, text) == 0 && text.size() == original.size() &&
+        text.find("QARAGON") != std::string::npos)
+      return flipped;
+  }
+  return std::string();
+}
+
+// The hand-written signed day as the module's file `number`, its printed
+// signature changed in its first digit when `changed` is set.
+sim::JournalFile HandWrittenFile(int number, bool changed, std::string* printed = nullptr) {
+  const fixtures::SignedDaySample day = fixtures::HandWrittenSignedDay();
+  std::string text = day.journal;
+  const std::size_t digits = text.rfind(day.signature);
+  if (changed) text[digits] = text[digits] == '0' ? '1' : '0';
+  if (printed != nullptr) *printed = text.substr(digits, 40);
+  sim::JournalFile f;
+  f.number = number;
+  f.date = "2026-03-04";
+  f.first = 42;
+  f.text = text;
+  f.block = sim::DlzEncode(text);
+  return f;
+}
+
+// Answers the Directory request with the listings given, one a request in
+// turn (the last again after that), and everything else through the module.
+class ListingsModel : public sim::DeviceModel {
+ public:
+  ListingsModel(std::shared_ptr<sim::DeviceModel> inner, std::vector<std::string> listings)
+      : inner_(std::move(inner)), listings_(std::move(listings)) {}
+  void OnReceive(std::string_view bytes, sim::Line& line) override {
+    if (bytes.find("\x1b" "D\r") != std::string_view::npos) {
+      line.Write(listings_[std::min(next_++, listings_.size() - 1)]);
+      return;
+    }
+    inner_->OnReceive(bytes, line);
+  }
+  void OnIdle(sim::Line& line) override { inner_->OnIdle(line); }
+
+ private:
+  std::shared_ptr<sim::DeviceModel> inner_;
+  std::vector<std::string> listings_;
+  std::size_t next_ = 0;
+};
 
 class ArchivingRun : public ::testing::Test {
  protected:
@@ -102,6 +148,7 @@ class ArchivingRun : public ::testing::Test {
     ArchDoingClass run;
     const auto result = run.Run(r, [this](const std::string& line) { lines_.push_back(line); });
     reason_ = run.FailureReason();
+    notes_ = run.Notes();
     return result;
   }
 
@@ -149,6 +196,7 @@ class ArchivingRun : public ::testing::Test {
   std::vector<std::string> lines_;
   int finishedAt_ = -1;
   std::string reason_;
+  std::vector<std::string> notes_;
 };
 
 TEST_F(ArchivingRun, EmptyArchiveFillsAndSecondRunReadsNothing) {
@@ -364,11 +412,15 @@ TEST_F(ArchivingRun, SoundClosingFileIsKept) {
   closing.block = "ZAMKNI\x98" "CIE KOPII ELEKTRONICZNEJ\r\n" + std::string(150, '=') + "\r\n\x1A";
   config.files.push_back(closing);
   Start(config);
-  // Taken as it is, first time and every time after.
+  // It carries no signature: taken when two reads are the same, and kept as
+  // it is every time after, when one read of the module gives its bytes.
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(3), 1);
+  EXPECT_EQ(BlockRequests(3), 2);
+  EXPECT_EQ(ReadAll(FileOf(3)), module_->BlockReply(3));
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(3), 1);
+  EXPECT_EQ(BlockRequests(3), 3);
+  EXPECT_FALSE(Logged("Zapisano plik"));
+  EXPECT_EQ(ReadAll(FileOf(3)), module_->BlockReply(3));
 }
 
 TEST_F(ArchivingRun, UnsoundBlockIsNeverWritten) {
@@ -386,7 +438,7 @@ TEST_F(ArchivingRun, UnsoundBlockIsNeverWritten) {
   };
   Start(config);
   EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
-  EXPECT_EQ(BlockRequests(1), 2);
+  EXPECT_EQ(BlockRequests(1), ArchDoingClass::kMaxReads);
   EXPECT_FALSE(fs::exists(FileOf(1)));
   EXPECT_TRUE(Logged(FileOf(1).filename().string() + " odczytany z b\xB3\xEA" "dem (kod kontroli 6)"));
   EXPECT_FALSE(Logged("Zapisano plik: " + FileOf(1).filename().string()));
@@ -394,7 +446,7 @@ TEST_F(ArchivingRun, UnsoundBlockIsNeverWritten) {
   EXPECT_EQ(ReadAll(FileOf(2)), module_->BlockReply(2));
   ExpectOnlyArchiveFiles();
   EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
-  EXPECT_EQ(BlockRequests(1), 4);
+  EXPECT_EQ(BlockRequests(1), 2 * ArchDoingClass::kMaxReads);
 }
 
 // The opening file and the closing printout are plain text; everything else
@@ -452,10 +504,16 @@ TEST_F(ArchivingRun, NoisyLineLeavesNothingWrongAndACleanRunCompletes) {
     ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
     ExpectComplete();
     ExpectOnlyArchiveFiles();
-    // Complete and sound: the next run reads nothing.
+    // Complete and sound: the next run reads only the two files without a
+    // signature, once each, to find them the same as on disk, and writes
+    // nothing.
     const int before = AllBlockRequests();
+    const int unsigned0 = BlockRequests(0), unsigned5 = BlockRequests(5);
     ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-    EXPECT_EQ(AllBlockRequests(), before);
+    EXPECT_EQ(AllBlockRequests(), before + 2);
+    EXPECT_EQ(BlockRequests(0), unsigned0 + 1);
+    EXPECT_EQ(BlockRequests(5), unsigned5 + 1);
+    EXPECT_FALSE(Logged("Zapisano plik"));
   }
 }
 
@@ -492,6 +550,227 @@ TEST_F(ArchivingRun, HugeFileUnderAnArchiveNameIsReplaced) {
   }
   SetArchiveFileLimit(0);
 }
+// Wrong files under the module's names, each of which passes the block
+// checks: one clean run leaves every file equal to the module's.
+TEST_F(ArchivingRun, WrongFilesUnderTheModulesNamesAreReplaced) {
+  fixtures::JournalOptions o;
+  o.days = 4;
+  o.receiptsMin = 1;
+  o.receiptsMax = 3;
+  o.closing = true;
+  const sim::JournalConfig config = fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  ExpectComplete();
+  const std::string flipped = FlipParagonLiteral(module_->BlockReply(3));
+  ASSERT_FALSE(flipped.empty());
+  struct Case {
+    const char* name;
+    int file;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"one byte 'x' under a day's name", 1, "x"},
+      {"another day's bytes under a day's name", 2, module_->BlockReply(1)},
+      {"a changed literal that still decodes, left by an older version", 3, flipped},
+      {"a short plain text under the opening file's name", 0, "KOPIA\r\n"},
+      {"a short plain text under the closing file's name", 4, "ZAMKNI\x98" "CIE\r\n\x1A\xFF"},
+      {"another day's bytes under the closing file's name", 4, module_->BlockReply(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArchControlClass checker;
+    ASSERT_EQ(checker.CheckBlock(c.bytes) == ArchControlClass::kSound ||
+                  ArchControlClass::IsPlainText(c.bytes),
+              true);
+    WriteAll(FileOf(c.file), c.bytes);
+    ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+    ExpectComplete();
+    ExpectOnlyArchiveFiles();
+    EXPECT_TRUE(Logged("Zapisano plik: " + FileOf(c.file).filename().string()));
+  }
+}
+
+// A block whose literal changed on the line so that it still decodes passes
+// every block check; its signature, computed again, does not match, so the
+// run reads it again and keeps only the module's day.
+TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
+  auto config = SoundJournal(3);
+  const std::string flipped = FlipParagonLiteral(sim::JournalModel(config).BlockReply(1));
+  ASSERT_FALSE(flipped.empty());
+  ArchControlClass checker;
+  ASSERT_EQ(checker.CheckBlock(flipped), ArchControlClass::kSound);
+  auto asked = std::make_shared<int>(0);
+  config.jobAnswer = [asked, flipped](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "1" && (*asked)++ == 0)
+      return flipped;
+    return std::nullopt;
+  };
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(1), 2);
+  ExpectComplete();
+  EXPECT_TRUE(Logged(FileOf(1).filename().string() + " odczytany z b\xB3\xEA" "dem (sygnatura)"));
+  EXPECT_TRUE(notes_.empty());
+}
+
+// A day the journal generator did not write: the hand-written signed day,
+// served as a block, is confirmed by its signature in one read, and a later
+// run takes it from disk without asking the module.
+TEST_F(ArchivingRun, AHandWrittenSignedDayIsConfirmedByItsSignature) {
+  auto config = SoundJournal(2);
+  config.files.push_back(HandWrittenFile(2, false));
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(2), 1);
+  ExpectComplete();
+  EXPECT_TRUE(notes_.empty());
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(2), 1);
+}
+
+// The module holds a day whose printed signature does not match its data:
+// two reads the same byte for byte keep it; the run says so once, with both
+// signatures, and succeeds.
+TEST_F(ArchivingRun, ADayWhoseSignatureDiffersIsKeptAndReported) {
+  auto config = SoundJournal(2);
+  std::string printed;
+  config.files.push_back(HandWrittenFile(2, true, &printed));
+  const std::string computed = fixtures::HandWrittenSignedDay().signature;
+  ASSERT_NE(printed, computed);
+  Start(config);
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  EXPECT_EQ(BlockRequests(2), 2);
+  ExpectComplete();
+  const std::string name = FileOf(2).filename().string();
+  std::vector<std::string> said;
+  for (const auto& l : lines_)
+    if (l.find(printed) != std::string::npos && l.find(computed) != std::string::npos) said.push_back(l);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(name), std::string::npos);
+  EXPECT_EQ(notes_, said);
+  EXPECT_TRUE(reason_.empty());
+}
+
+// A Directory listing is taken only when two reads agree: a changed digit
+// in one read never names a file; listings that never agree end the run.
+TEST_F(ArchivingRun, TheDirectoryIsTakenOnlyWhenTwoReadsAgree) {
+  const sim::JournalConfig config = SoundJournal(3);
+  const std::string listing = sim::JournalModel(config).DirectoryReply();
+  const std::string entry = sim::JournalModel::EntryLine(config.files[2], config.uniqueNumber);
+  const auto changed = [&](const std::string& from, const std::string& to) {
+    std::string line = entry;
+    line.replace(line.find(from), from.size(), to);
+    std::string l = listing;
+    l.replace(l.find(entry), entry.size(), line);
+    return l;
+  };
+  const std::string otherUnique = changed("7890", "7891");
+  const std::string otherFile = changed("Z0002", "Z0006");
+  const std::string otherDate = changed(config.files[2].date, "2026-12-31");
+  struct Case {
+    const char* name;
+    std::vector<std::string> listings;
+    bool agrees;
+  };
+  const std::vector<Case> cases = {
+      {"another unique number in the first read", {otherUnique, listing}, true},
+      {"another file number in the first read", {otherFile, listing}, true},
+      {"another date in the second read", {listing, otherDate, listing}, true},
+      {"three reads, no two alike", {otherUnique, otherFile, otherDate}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(archive_);
+    device_.reset();
+    config_ = config;
+    module_ = std::make_shared<sim::JournalModel>(config_);
+    device_ = std::make_unique<sim::PtyDevice>(std::make_shared<ListingsModel>(module_, c.listings),
+                                               kCom);
+    const auto result = RunOnce();
+    if (c.agrees) {
+      ASSERT_EQ(result, ArchDoingClass::kSucceeded) << reason_;
+      ExpectComplete();
+    } else {
+      EXPECT_EQ(result, ArchDoingClass::kDeviceFailed);
+      const std::string line = "Nie mo\xBFna potwierdzi\xE6 zestawu plik\xF3w";
+      EXPECT_TRUE(Logged(line));
+      EXPECT_NE(reason_.find(line), std::string::npos) << reason_;
+      EXPECT_EQ(AllBlockRequests(), 0);
+    }
+    // Only names the module lists.
+    for (const auto& e : fs::directory_iterator(archive_)) {
+      const std::string name = e.path().filename().string();
+      if (name == "log") continue;
+      bool listed = false;
+      for (int i = 0; i < 3; ++i) listed = listed || FileOf(i).filename() == name;
+      EXPECT_TRUE(listed) << name;
+    }
+  }
+}
+
+// A file whose reads never agree is not confirmed after the bound of reads:
+// it stays missing (a wrong file under its name stays as it was, never
+// deleted), the run names it and fails, and the next run reads it again.
+TEST_F(ArchivingRun, AFileThatCannotBeConfirmedStaysMissing) {
+  auto config = SoundJournal(2);
+  sim::JournalFile closing;
+  closing.number = 2;
+  closing.kind = 'C';
+  closing.date = config.files[1].date;
+  closing.first = 2;
+  closing.block = "ZAMKNI\x98" "CIE KOPII\r\n\x1A";
+  config.files.push_back(closing);
+  auto asked = std::make_shared<int>(0);
+  config.jobAnswer = [asked](const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "2")
+      return "ZAMKNI\x98" "CIE KOPII ELEKTRONICZNEJ NR " + std::to_string((*asked)++) +
+             "\r\n\x1A\xFF";
+    return std::nullopt;
+  };
+  Start(config);
+  const std::string name = FileOf(2).filename().string();
+  for (const bool wrongOnDisk : {false, true}) {
+    SCOPED_TRACE(wrongOnDisk ? "a wrong file on disk" : "missing");
+    if (wrongOnDisk) WriteAll(FileOf(2), "x");
+    const int before = BlockRequests(2);
+    EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
+    EXPECT_EQ(BlockRequests(2), before + ArchDoingClass::kMaxReads);
+    EXPECT_TRUE(Logged(name + " nie zosta\xB3 potwierdzony w 4 odczytach"));
+    EXPECT_NE(reason_.find(name), std::string::npos) << reason_;
+    if (wrongOnDisk) {
+      EXPECT_EQ(ReadAll(FileOf(2)), "x");
+    } else {
+      EXPECT_FALSE(fs::exists(FileOf(2)));
+    }
+    ExpectOnlyArchiveFiles();
+  }
+}
+
+// After the first "No space left on device" the run reads no more blocks,
+// says so once and fails; a later run with room completes the archive.
+TEST_F(ArchivingRun, AFullDiskStopsTheReads) {
+  Start(SoundJournal(5));
+  const fs::path full = FileOf(2).filename();
+  platform::SetReplaceFileFault(
+      [full](const fs::path& p) { return p.filename() == full ? ENOSPC : 0; });
+  const auto result = RunOnce();
+  platform::SetReplaceFileFault({});
+  EXPECT_EQ(result, ArchDoingClass::kWriteFailed);
+  for (int i : {0, 1}) EXPECT_EQ(ReadAll(FileOf(i)), module_->BlockReply(i)) << i;
+  EXPECT_FALSE(fs::exists(FileOf(2)));
+  EXPECT_EQ(BlockRequests(3) + BlockRequests(4), 0);
+  const std::string line = "Brak miejsca na dysku: nie zapisano " + full.string();
+  // One line says so (the end line repeats it as the run's reason).
+  EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
+                          [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
+            1);
+  EXPECT_EQ(reason_.rfind(line, 0), 0u) << reason_;
+  ExpectOnlyArchiveFiles();
+  ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
+  ExpectComplete();
+}
+
 TEST_F(ArchivingRun, ArchiveDirectoryThatCannotBeMade) {
   Start(SoundJournal(2));
   WriteAll(archive_, "a file where the folder should be");

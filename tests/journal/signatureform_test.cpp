@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "journal/Convertcodepagesk.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -18,8 +19,17 @@ class SignatureFormTest : public journaltest::FileTest {
   // The steps every builder of a day's signed stream takes, on the day's
   // journal text; returns the stream's digest.
   std::string SignDay(const std::string& dayText) {
-    return journal::BuildSignedStream(Write("day.txt", dayText), Path("DailyDataConverted.txt"),
-                                      Path("DailyReportFile.txt"));
+    const std::string digest = journal::BuildSignedStream(
+        Write("day.txt", dayText), Path("DailyDataConverted.txt"), Path("DailyReportFile.txt"));
+    // The same steps in memory (the archiving run's road) give the same.
+    const journal::DaySignature day = journal::SignDay(dayText);
+    EXPECT_EQ(day.digest, digest);
+    EXPECT_EQ(day.stream, ReadFile(Path("DailyDataConverted.txt")));
+    EXPECT_EQ(day.printed, std::string(journal::PrintedSignatureText));
+    if (!day.reportNumber.empty()) {
+      EXPECT_EQ(day.reportNumber, std::string(journal::DailyReportNumberText));
+    }
+    return digest;
   }
 
   journal::ConvertCodePage_SK tools_;
@@ -176,6 +186,44 @@ TEST_F(SignatureFormTest, ConversionTableAndCut) {
   const std::string plain = Write("plain.txt", "\x0C\x01PARAGON\x0D");
   EXPECT_STREQ(tools_.ConvertForSignature(plain, Path("none.txt"), 0), "0042");
   EXPECT_EQ(ReadFile(Path("none.txt")), "");
+}
+
+// A day's signature matches only the data it was printed for: every day a
+// device signed (generated, or written out by hand) matches; one byte
+// changed in the signed data or in the printed digits does not; a day whose
+// last document is no signed report has nothing to match.
+TEST_F(SignatureFormTest, ADaysSignatureMatchesOnlyItsOwnData) {
+  fixtures::JournalOptions o;
+  o.days = 3;
+  const auto j = fixtures::GenerateJournal(o);
+  const fixtures::SignedDaySample hand = fixtures::HandWrittenSignedDay();
+  const auto change = [](std::string text, std::size_t at) {
+    text[at] = text[at] == 'A' ? 'B' : 'A';
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool isSigned;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"generated day without invoices", j.days[0].journal, true, true},
+      {"generated day with invoices", j.days[1].journal, true, true},
+      {"hand-written day", hand.journal, true, true},
+      {"a changed byte of the receipt before the report",
+       change(hand.journal, hand.journal.find("Chleb")), true, false},
+      {"a changed printed digit", change(hand.journal, hand.journal.rfind(hand.signature) + 5),
+       true, false},
+      {"a receipt without a report", j.days[0].head, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const journal::DaySignature day = journal::SignDay(c.text);
+    EXPECT_EQ(day.Signed(), c.isSigned);
+    EXPECT_EQ(day.Matches(), c.matches);
+  }
+  EXPECT_EQ(journal::SignDay(hand.journal).reportNumber, "0042");
 }
 
 }  // namespace
