@@ -68,8 +68,7 @@ constexpr const char* kSaved = "Zapisano plik: ";
 constexpr const char* kAbortedLine = "Przerwano dzia\xB3" "anie przez u\xBFytkownika.";
 constexpr const char* kTimeLimitLine = "Przerwano dzia\xB3" "anie: up\xB3yn\xB9\xB3 limit czasu.";
 constexpr const char* kSignalLine = "Przerwano dzia\xB3" "anie sygna\xB3" "em ";
-constexpr const char* kModuleSilent =
-    "Kopia Elektroniczna przesta\xB3" "a odpowiada\xE6 (brak odpowiedzi od ";
+constexpr const char* kModuleSilent = "Kopia Elektroniczna nie odpowiada od ";
 constexpr const char* kEndLine = "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.";
 constexpr const char* kEndWithError = "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie z b\xB3\xEA" "dem: ";
 constexpr const char* kNoPortLine = "Nie mo\xBFna otworzy\xE6 portu <";
@@ -101,7 +100,7 @@ constexpr std::int64_t kModuleSilentMs = 20000;
 std::string Silence(KolvarCopyClass& link) {
   const std::int64_t ms = link.Port().IsOpen() ? link.Port().UnansweredMs() : 0;
   if (ms < kModuleSilentMs) return std::string();
-  return kModuleSilent + std::to_string(ms / 1000) + " s).";
+  return kModuleSilent + std::to_string(ms / 1000) + " s.";
 }
 
 std::string SignalName(int signo) {

@@ -999,15 +999,15 @@ TEST(Process, ASilentModuleEndsAtTheTimeLimitSayingSo) {
 
   const std::string log = FileBytes(archive / "log" / "log.txt");
   const std::string end =
-      "> Przerwano dzia\xB3" "anie: up\xB3yn\xB9\xB3 limit czasu. Kopia Elektroniczna przesta\xB3"
-      "a odpowiada\xE6 (brak odpowiedzi od ";
+      "> Przerwano dzia\xB3" "anie: up\xB3yn\xB9\xB3 limit czasu. Kopia Elektroniczna nie "
+      "odpowiada od ";
   const std::size_t at = log.rfind("\r\n", log.size() - 3);
   ASSERT_NE(at, std::string::npos) << log;
   const std::string lastLine = log.substr(at + 2);
   EXPECT_NE(lastLine.find(end), std::string::npos) << log;
   EXPECT_EQ(log.find("przez u\xBFytkownika"), std::string::npos) << log;
   EXPECT_NE(p.Stderr().find("odczyt: archiwizacja: Przerwano dzia\xC5\x82" "anie: up\xC5\x82yn\xC4\x85\xC5\x82"
-                            " limit czasu. Kopia Elektroniczna przesta\xC5\x82" "a odpowiada\xC4\x87"),
+                            " limit czasu. Kopia Elektroniczna nie odpowiada od "),
             std::string::npos)
       << p.Report();
   EXPECT_EQ(p.Stderr().find("przez u\xC5\xBCytkownika"), std::string::npos) << p.Report();

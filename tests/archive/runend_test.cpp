@@ -30,7 +30,7 @@ constexpr int kCom = 44;
 
 const std::string kUserLine = "Przerwano dzia\xB3" "anie przez u\xBFytkownika.";
 const std::string kTimeLimitLine = "Przerwano dzia\xB3" "anie: up\xB3yn\xB9\xB3 limit czasu.";
-const std::string kSilent = "Kopia Elektroniczna przesta\xB3" "a odpowiada\xE6 (brak odpowiedzi od ";
+const std::string kSilent = "Kopia Elektroniczna nie odpowiada od ";
 
 // The last line of the run log (without its time stamp and CR LF).
 std::string LastLogLine(const fs::path& archive) {
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SIGTERM", StopCause::Signal, SIGTERM, false,
              "Przerwano dzia\xB3" "anie sygna\xB3" "em SIGTERM.", "SIGTERM."},
         Case{"the time limit, the module silent", StopCause::TimeLimit, 0, true,
-             kTimeLimitLine + " " + kSilent, " s)."},
+             kTimeLimitLine + " " + kSilent, " s."},
         Case{"the module silent, nobody stops the run", std::nullopt, 0, true,
              "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie z b\xB3\xEA" "dem: " + kSilent,
              "Nie zarchiwizowano plik\xF3w: Z0002.ABC1234567890_2026-11-04.ej (1)"}),
