@@ -772,9 +772,10 @@ bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass
       if (!confirmed) reads.emplace_back(block);
       asOnDisk = onDisk != nullptr && disk == block;
     }
+    // (The reply ended where the module ends a block: the pause before the
+    // next request is drain enough.)
     if (!confirmed) {
       if (day.Signed()) Log("Plik: " + archiveDirectory_ + name + kSignatureRead);
-      Drain(link, kDrainQuietMs);
       continue;
     }
     if (!day.Matches() && day.Signed()) {

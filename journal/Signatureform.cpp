@@ -130,10 +130,9 @@ namespace {
 // What the signature form takes from a daily report (journal form, its
 // title somewhere in it), as the raw bytes the report holds.
 struct SignatureForm {
-  bool title = false;
-  std::string_view printed;  // the (up to) 40 bytes after "SHA1 DANYCH DOBOWYCH"
+  std::string printed;  // the (up to) 40 bytes after "SHA1 DANYCH DOBOWYCH"
   bool numberFound = false;
-  std::string_view number;   // the (up to) four number characters
+  std::string number;   // the (up to) four number characters
   bool cut = false;          // the signature line stands where it belongs
   std::string signedForm;    // the printer form up to the cut, filler left out
 };
@@ -151,7 +150,6 @@ SignatureForm FormOf(std::string_view v, int alternate) {
     }
   }
   if (title == std::string_view::npos) return form;
-  form.title = true;
 
   std::size_t cut = std::string_view::npos;
   for (std::size_t at = v.find('\x02', title); at != std::string_view::npos;
@@ -186,7 +184,8 @@ std::string AsCString(std::string_view bytes) {
 // printed signature always, the report number only where one was found.
 void KeepResults(const SignatureForm& form) {
   std::memset(PrintedSignatureText, 0, sizeof PrintedSignatureText);
-  std::memcpy(PrintedSignatureText, form.printed.data(), form.printed.size());
+  if (!form.printed.empty())
+    std::memcpy(PrintedSignatureText, form.printed.data(), form.printed.size());
   if (form.numberFound) {
     std::memset(DailyReportNumberText, 0, sizeof DailyReportNumberText);
     std::memcpy(DailyReportNumberText, form.number.data(), form.number.size());
