@@ -19,9 +19,13 @@ void ArchivingEnded(PrinterRDORepType* job) {
     for (const std::string& note : outcome.notes) app::NoteLine(note);
     const bool succeeded = job->result == ArchDoingClass::kSucceeded;
     ReportUnattendedResult(succeeded);
-    // A stopped run is reported by whoever stopped it (signal, time limit).
-    if (!succeeded && job->result != ArchDoingClass::kAborted)
+    // The run's last line, here as in its log: why it failed, or who
+    // stopped it.
+    if (job->result == ArchDoingClass::kAborted) {
+      app::NoteLine("archiwizacja: " + outcome.reason);
+    } else if (!succeeded) {
       app::NoteLine("archiwizacja nieudana: " + outcome.reason);
+    }
   }
   if (ArchiveDirectoryLoader) ArchiveDirectoryLoader(job);
 }

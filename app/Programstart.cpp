@@ -120,9 +120,12 @@ void OnSignal(int signo) {
   }
 }
 
-// SIGINT and SIGTERM reach the event loop through a socket pair: the job is
-// asked to stop, and the main window closes once it has (or after a grace
-// period); a second signal closes at once.
+// SIGINT, SIGTERM and SIGHUP (the terminal or the remote session closed)
+// reach the event loop through a socket pair: the job is asked to stop, and
+// the main window closes once it has (or after a grace period); a second
+// signal closes at once.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 class SignalWatch {
  public:
   SignalWatch() {
@@ -134,15 +137,21 @@ class SignalWatch {
     sa.sa_handler = &OnSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (int signo : kEndingSignals) ::sigaction(signo, &sa, nullptr);
+    // A session that closed took its terminal or pipe with it: a line
+    // written there afterwards must fail, not end the program half-way
+    // through its end.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &pipeBefore_);
   }
   ~SignalWatch() {
     struct sigaction sa {};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
+    for (int signo : kEndingSignals) ::sigaction(signo, &sa, nullptr);
+    ::sigaction(SIGPIPE, &pipeBefore_, nullptr);
     notifier_.reset();
     for (int& fd : g_signalPipe) {
       if (fd >= 0) ::close(fd);
@@ -156,7 +165,7 @@ class SignalWatch {
     const ssize_t n = ::read(g_signalPipe[0], buf, sizeof buf);
     if (n <= 0 || TakroForm == nullptr) return;
     signals_ += static_cast<int>(n);
-    TakroForm->AbortRun();
+    TakroForm->AbortRun(g_signal != 0 ? static_cast<int>(g_signal) : buf[0]);
     if (signals_ > 1) {
       TakroForm->close();
       return;
@@ -176,6 +185,7 @@ class SignalWatch {
   }
 
   std::unique_ptr<QSocketNotifier> notifier_;
+  struct sigaction pipeBefore_ {};
   QTimer poll_;
   int signals_ = 0;
   std::int64_t started_ = 0;

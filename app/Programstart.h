@@ -12,7 +12,7 @@ struct PrinterRDORepType;
 // The whole program (main() calls it). Exit status: 2 when the parameters
 // name no usable port or an interactive start finds no display (nothing is
 // shown, one line says why), 128 + the signal's number after
-// SIGINT or SIGTERM, and for an unattended run 0 only when its work
+// SIGINT, SIGTERM or SIGHUP, and for an unattended run 0 only when its work
 // succeeded; an error that reached the last-resort display gives 70.
 int RunProgram(int argc, char** argv);
 

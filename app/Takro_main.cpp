@@ -725,15 +725,15 @@ bool TTakroForm::StartArchiving(const std::function<void(PrinterRDORepType&)>& f
   return true;
 }
 
-void TTakroForm::AbortRun() {
+void TTakroForm::AbortRun(int signo) {
   runAborted_ = true;
-  if (job_) job_->abort = true;
+  if (job_) RequestStop(*job_, StopCause::Signal, signo);
 }
 
 void TTakroForm::PrzerwijClick() {
   if (job_->busy) {
     if (platform::Prompt().Question(text::kAbortAsk, text::kAbortCaption)) {
-      job_->abort = true;
+      RequestStop(*job_, StopCause::User);
       platform::CloseWaitWindow();
     }
   } else {

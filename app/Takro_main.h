@@ -201,8 +201,8 @@ class TTakroForm : public QMainWindow {
   const OperationRecord* MenuTable() const { return menuTable_; }
   std::int64_t UnattendedTimeLimit() const { return watchdog_.TimeLimit(); }
   // Asks whatever runs now (a job, the device search) to stop; the program
-  // is ending.
-  void AbortRun();
+  // is ending because of the signal signo.
+  void AbortRun(int signo);
   bool RunAborted() const { return runAborted_; }
 
   // How long closing waits for a running job, in clock milliseconds.

@@ -58,7 +58,7 @@ void TTakroForm::Timer2Timer() {
   if (step == UnattendedWatchdog::Step::Wait) return;
   app::NoteLine(watchdog_.Reason());
   if (step == UnattendedWatchdog::Step::Abort) {
-    Job().abort = true;
+    RequestStop(Job(), StopCause::TimeLimit);
     return;
   }
   Timer2->stop();

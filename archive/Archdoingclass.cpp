@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -65,6 +66,9 @@ constexpr const char* kNotSaved = "Nie zapisano: ";
 constexpr const char* kNotSavedTail = ". Powa\xBFny b\xB3\xB9" "d systemowy (Framework).";
 constexpr const char* kSaved = "Zapisano plik: ";
 constexpr const char* kAbortedLine = "Przerwano dzia\xB3" "anie przez u\xBFytkownika.";
+constexpr const char* kTimeLimitLine = "Przerwano dzia\xB3" "anie: up\xB3yn\xB9\xB3 limit czasu.";
+constexpr const char* kSignalLine = "Przerwano dzia\xB3" "anie sygna\xB3" "em ";
+constexpr const char* kModuleSilent = "Kopia Elektroniczna nie odpowiada od ";
 constexpr const char* kEndLine = "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.";
 constexpr const char* kEndWithError = "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie z b\xB3\xEA" "dem: ";
 constexpr const char* kNoPortLine = "Nie mo\xBFna otworzy\xE6 portu <";
@@ -86,6 +90,31 @@ constexpr const char* kListingNotConfirmed =
     " Nie mo\xBFna potwierdzi\xE6 zestawu plik\xF3w z Kopii Elektronicznej (odczyty si\xEA r\xF3\xBFni\xB9).";
 constexpr const char* kDiskFull = "Brak miejsca na dysku: nie zapisano ";
 constexpr const char* kDiskFullTail = ", dalsze pliki nie b\xEA" "d\xB9 odczytane.";
+
+// Unanswered this long (clock milliseconds), the module has stopped
+// answering: longer than the first wait of any request, with its reminder.
+constexpr std::int64_t kModuleSilentMs = 20000;
+
+// Says how long the module has left the run unanswered, when that is long
+// enough to say it has stopped answering; empty otherwise.
+std::string Silence(KolvarCopyClass& link) {
+  const std::int64_t ms = link.Port().IsOpen() ? link.Port().UnansweredMs() : 0;
+  if (ms < kModuleSilentMs) return std::string();
+  return kModuleSilent + std::to_string(ms / 1000) + " s.";
+}
+
+std::string SignalName(int signo) {
+  switch (signo) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return std::to_string(signo);
+  }
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -217,6 +246,8 @@ void ArchDoingClass::Doing(PrinterRDORepType* job) {
   request.viaPrinter = job->viaPrinter;
   request.archiveDirectory = job->archiveDirectory;
   request.abort = &job->abort;
+  request.stopCause = &job->stopCause;
+  request.stopSignal = &job->stopSignal;
   request.logFile = logFile;
   request.onFinished = [this, job] {
     job->showCollectedLines = false;
@@ -352,15 +383,21 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
 
   // The end.
   aborted_ = AbortRequested();
+  // A module that stopped answering is nobody's stop and no failure of its
+  // own: it is said beside why the run ended.
+  const std::string silence = deviceLost_ ? std::string() : Silence(link);
   if (aborted_) {
     result_ = kAborted;
-    reason_ = kAbortedLine;
+    reason_ = StopLine();
+    if (!silence.empty()) reason_ += " " + silence;
   } else if (result_ == 0) {
     result_ = kSucceeded;
+  } else if (!silence.empty()) {
+    reason_ = silence + " " + reason_;
   }
   if (request.onFinished) request.onFinished();
   if (aborted_) {
-    Log(kAbortedLine);
+    Log(reason_);
   } else if (result_ == kSucceeded) {
     Log(kEndLine);
   } else {
@@ -376,6 +413,17 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   log_ = nullptr;
   request_ = nullptr;
   return result_;
+}
+
+std::string ArchDoingClass::StopLine() const {
+  const StopCause cause =
+      request_->stopCause != nullptr ? request_->stopCause->load() : StopCause::None;
+  if (cause == StopCause::TimeLimit) return kTimeLimitLine;
+  if (cause == StopCause::Signal) {
+    const int signo = request_->stopSignal != nullptr ? request_->stopSignal->load() : 0;
+    return kSignalLine + SignalName(signo) + ".";
+  }
+  return kAbortedLine;
 }
 
 bool ArchDoingClass::LineLost(KolvarCopyClass& link) {

@@ -48,9 +48,9 @@
 #include "device/Dynamicptrarray.h"
 #include "device/Filedirtype.h"
 #include "device/Ibuffer.h"
+#include "jobs/Jobrecord.h"
 
 class KolvarCopyClass;
-struct PrinterRDORepType;
 
 // Orders archive records by file number.
 bool FileDirNumberLess(const FileDirType& a, const FileDirType& b);
@@ -84,6 +84,10 @@ struct ArchRunRequest {
   bool viaPrinter = false;
   std::string archiveDirectory;  // UTF-8
   const std::atomic<bool>* abort = nullptr;
+  // Who asked the run to stop, read once `abort` is seen (none given: the
+  // user), and the signal when a signal did.
+  const std::atomic<StopCause>* stopCause = nullptr;
+  const std::atomic<int>* stopSignal = nullptr;
   // The run log (UTF-8 path); a log that cannot be written fails the run.
   std::string logFile;
   // Called on the run's thread when the run has ended, before its last line.
@@ -146,6 +150,8 @@ class ArchDoingClass {
   // compared), in seconds.
   double ConfirmationCpuSeconds() const { return confirmCpu_; }
  private:
+  // The line a run ends with when it was asked to stop: who stopped it.
+  std::string StopLine() const;
   void Log(const std::string& text);
   void OutOfMemory();
   void Fail(std::int32_t code, const std::string& reason);

@@ -221,6 +221,7 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
   fd_ = fd;
   open_ = true;
   lost_ = false;
+  unansweredSince_ = -1;
   inQueue_ = outQueue_ = 0;
   return true;
 }
@@ -336,6 +337,7 @@ std::uint32_t FastCom::SendUntil(const char* p, std::uint32_t count, std::int64_
     const ssize_t w = ::write(fd_, p + sent, count - sent);
     if (w > 0) {
       sent += static_cast<std::uint32_t>(w);
+      if (unansweredSince_ < 0) unansweredSince_ = Clock::MonotonicMs();
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
@@ -391,7 +393,12 @@ bool FastCom::ReadRaw(void* destination, std::uint32_t count, std::uint32_t& byt
   if (r < 0 && DeviceGoneError(errno)) NoteLost();
   if (r <= 0) return false;
   bytesRead = static_cast<std::uint32_t>(r);
+  unansweredSince_ = -1;
   return true;
+}
+
+std::int64_t FastCom::UnansweredMs() const {
+  return unansweredSince_ < 0 ? 0 : Clock::MonotonicMs() - unansweredSince_;
 }
 
 bool FastCom::ReadUntil(iBuffer& data, int timeoutMs, const char* terminator, ReadLimits limits) {

@@ -81,6 +81,10 @@ class FastCom {
   // Whether the device was found gone since the port was opened (by a read,
   // a wait, a write or Hungup).
   bool Lost() const { return lost_; }
+  // How long (clock milliseconds) the device has left unanswered what was
+  // written to it: from the first write since the last byte it sent (or
+  // since the port was opened); 0 when nothing written waits for an answer.
+  std::int64_t UnansweredMs() const;
 
   // Bytes waiting in the kernel's input and output queues (0 when closed).
   std::uint32_t InQueue();
@@ -128,6 +132,9 @@ class FastCom {
   // The device has gone: remembered, and the thread's run told.
   void NoteLost();
   bool lost_ = false;
+  // Clock time of the first write since the device last sent a byte; -1
+  // when nothing waits for an answer.
+  std::int64_t unansweredSince_ = -1;
 
   std::uint32_t inQueue_ = 0;
   std::uint32_t outQueue_ = 0;

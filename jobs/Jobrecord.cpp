@@ -29,10 +29,22 @@ void TellJobOutOfMemory() {
 
 void ClearJobResults(PrinterRDORepType& job) {
   job.abort = false;
+  job.stopCause = StopCause::None;
+  job.stopSignal = 0;
   job.result = 0;
   job.lineCount = 0;
   job.charCount = 0;
   job.outputPath.clear();
+}
+
+void RequestStop(PrinterRDORepType& job, StopCause cause, int signo) {
+  // Once the job has stopped for one reason, a later request changes
+  // nothing about why.
+  if (!job.abort && job.stopCause == StopCause::None) {
+    job.stopSignal = cause == StopCause::Signal ? signo : 0;
+    job.stopCause = cause;
+  }
+  job.abort = true;
 }
 
 bool WaitForFlag(const std::atomic<bool>& done, int ms) {

@@ -33,6 +33,15 @@ struct PrinterRDORepType;
 // A worker: one job run on the record. It reports through the record only.
 using WorkerFunction = void (*)(PrinterRDORepType* job);
 
+// Who asked a job to stop: kept beside `abort` (the one flag the workers
+// poll) so that the job can say why it ended.
+enum class StopCause : std::int32_t {
+  None = 0,       // nobody said (the window closing under a running job)
+  User = 1,       // the "Przerwij" button
+  TimeLimit = 2,  // an unattended run's time limit
+  Signal = 3,     // a signal to the process; `stopSignal` says which
+};
+
 struct PrinterRDORepType {
   PrinterRDORepType();
   ~PrinterRDORepType();
@@ -58,6 +67,9 @@ struct PrinterRDORepType {
   std::int32_t speed = 0;
   std::string portName;
   std::atomic<bool> abort{false};
+  // Why `abort` was set (RequestStop); cleared with it when a job starts.
+  std::atomic<StopCause> stopCause{StopCause::None};
+  std::atomic<int> stopSignal{0};
   std::atomic<bool> busy{false};
   bool toFile = false;
   bool keepDeviceCoding = false;
@@ -185,6 +197,10 @@ class PrinterRDORepThread {
 
 // Clears the per-job results of the record (used by every job start).
 void ClearJobResults(PrinterRDORepType& job);
+
+// Asks the running job to stop: the first cause given stays (signo: the
+// signal's number, for StopCause::Signal), then `abort` is set.
+void RequestStop(PrinterRDORepType& job, StopCause cause, int signo = 0);
 
 // Runs a job's body on its thread: an exception leaves kJobFailed in the
 // record. True when the body ran out of memory (the user is told once the

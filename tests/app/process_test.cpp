@@ -136,6 +136,13 @@ class Program {
   }
 
   void Signal(int signo) { ::kill(pid_, signo); }
+  // Whoever read stderr has gone (a terminal or ssh session that closed):
+  // what the program writes there from now on finds nobody.
+  void CloseStderr() {
+    if (err_ >= 0) ::close(err_);
+    err_ = -1;
+    ended_ = true;
+  }
   // To the program's process group (a child that made its own group).
   void SignalGroup(int signo) { ::kill(-pid_, signo); }
 
@@ -159,7 +166,10 @@ class Program {
 
  private:
   bool ReadSome(int ms) {
-    if (ended_) return false;
+    if (ended_) {
+      ::poll(nullptr, 0, ms);  // nothing to read: just the wait
+      return false;
+    }
     pollfd p{err_, POLLIN, 0};
     if (::poll(&p, 1, ms) <= 0) return false;
     char buf[4096];
@@ -277,6 +287,7 @@ TEST_P(UnattendedProcess, ReachesTheArchiveLayoutAndEndsOnSigterm) {
     // Only the run's own notes: no message or question was raised.
     EXPECT_TRUE(l.find("wynik wyszukiwania") != std::string::npos ||
                 l.find("archiwizacja: odczyt") != std::string::npos ||
+                l.find("archiwizacja: Przerwano") != std::string::npos ||
                 l.find("przerwano") != std::string::npos)
         << l;
   }
@@ -801,8 +812,15 @@ TEST(Process, TimeLimitStopsTheRunKeepingWhatWasArchived) {
   EXPECT_NE(p.Stderr().find("up\xC5\x82yn\xC4\x85\xC5\x82 limit czasu"), std::string::npos) << p.Report();
   const int files = ExpectOnlySoundFiles(s.archive, s.config, *s.module);
   EXPECT_LT(files, static_cast<int>(s.config.files.size()));
-  EXPECT_NE(FileBytes(s.archive / "log" / "log.txt").find("Przerwano dzia\xB3" "anie"),
-            std::string::npos);
+  // The end line names the time limit, in the log and on stderr; nobody
+  // pressed anything.
+  const std::string log = FileBytes(s.archive / "log" / "log.txt");
+  const std::string last = "> Przerwano dzia\xB3" "anie: up\xB3yn\xB9\xB3 limit czasu.\r\n";
+  ASSERT_GE(log.size(), last.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+  EXPECT_NE(p.Stderr().find("odczyt: archiwizacja: Przerwano dzia\xC5\x82" "anie: up\xC5\x82yn\xC4\x85\xC5\x82 limit czasu.\n"),
+            std::string::npos)
+      << p.Report();
 }
 
 }  // namespace
@@ -817,14 +835,15 @@ TEST(Process, SignalsInQuickSuccessionEndTheRunInOrder) {
   struct Case {
     const char* what;
     int signo;
+    const char* name;
     int count;
     bool group;
   };
   const Case cases[] = {
-      {"SIGTERM twice", SIGTERM, 2, false},
-      {"SIGTERM twice to the group", SIGTERM, 2, true},
-      {"SIGINT twice to the group", SIGINT, 2, true},
-      {"SIGTERM five times", SIGTERM, 5, false},
+      {"SIGTERM twice", SIGTERM, "SIGTERM", 2, false},
+      {"SIGTERM twice to the group", SIGTERM, "SIGTERM", 2, true},
+      {"SIGINT twice to the group", SIGINT, "SIGINT", 2, true},
+      {"SIGTERM five times", SIGTERM, "SIGTERM", 5, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -842,7 +861,8 @@ TEST(Process, SignalsInQuickSuccessionEndTheRunInOrder) {
     }
     EXPECT_EQ(p.WaitExit(60000), 128 + c.signo) << p.Report();
     const std::string log = FileBytes(s.archive / "log" / "log.txt");
-    const std::string last = "> Przerwano dzia\xB3" "anie przez u\xBFytkownika.\r\n";
+    const std::string last =
+        std::string("> Przerwano dzia\xB3" "anie sygna\xB3" "em ") + c.name + ".\r\n";
     ASSERT_GE(log.size(), last.size()) << log;
     EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
     EXPECT_EQ(p.Stderr().find("nie zako\xC5\x84" "czy\xC5\x82"), std::string::npos) << p.Report();
@@ -917,6 +937,84 @@ TEST(Process, NoisyLineLeavesNothingWrongAndTheNextRunCompletes) {
   EXPECT_EQ(p.WaitExit(240000), 0) << p.Report();
   EXPECT_EQ(ExpectOnlySoundFiles(s.archive, s.config, *s.module),
             static_cast<int>(s.config.files.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// A closing terminal or ssh session sends SIGHUP: after two files the run
+// ends in order as on SIGTERM, with status 129, its end line in the log and
+// on stderr, and no temporary file; also when the session took the reader
+// of stderr with it.
+TEST(Process, SighupEndsTheRunInOrder) {
+  for (const bool stderrGone : {false, true}) {
+    SCOPED_TRACE(stderrGone ? "stderr gone" : "stderr read");
+    ArchivingSetup s(false);
+    // Started from a shell: a write to a pipe nobody reads ends the program
+    // unless it sees to that itself.
+    Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {},
+              [] { ::signal(SIGPIPE, SIG_DFL); });
+    ASSERT_TRUE(s.WaitForBlocks(3, 240000)) << p.Report();
+    if (stderrGone) p.CloseStderr();
+    p.Signal(SIGHUP);
+    EXPECT_EQ(p.WaitExit(60000), 128 + SIGHUP) << p.Report();
+    const std::string log = FileBytes(s.archive / "log" / "log.txt");
+    const std::string last = "> Przerwano dzia\xB3" "anie sygna\xB3" "em SIGHUP.\r\n";
+    ASSERT_GE(log.size(), last.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+    if (!stderrGone) {
+      EXPECT_NE(p.Stderr().find("odczyt: archiwizacja: Przerwano dzia\xC5\x82" "anie sygna\xC5\x82"
+                                "em SIGHUP.\n"),
+                std::string::npos)
+          << p.Report();
+    }
+    EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 2);
+  }
+}
+
+// A module that stops answering after three files without hanging up: the
+// run ends at its time limit (1 minute on the program's clock), and the end
+// line in the log and on stderr says so and that the module has stopped
+// answering; never that the user stopped it. Status 1.
+TEST(Process, ASilentModuleEndsAtTheTimeLimitSayingSo) {
+  sim::TempWorkDir home;
+  fixtures::JournalOptions o;
+  o.days = 12;
+  o.closing = true;
+  const sim::JournalConfig config = fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+  auto module = std::make_shared<sim::JournalModel>(config);
+  auto quiet = std::make_shared<sim::GoesQuietModel>(module, "\x1b" "0;3;3F");
+  quiet->Arm();
+  sim::PtyDevice device(quiet, 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  // The block reader's silence stays well above what a loaded machine may
+  // stall the simulator (as in the time-limit test).
+  constexpr int kScale = 4;
+  Program p({"COM5", archive.string(), "1"}, home.Path().string(),
+            {"ODCZYT_TIME_SCALE=" + std::to_string(kScale)});
+  EXPECT_EQ(p.WaitExit((60000 + 60000) / kScale + 120000), 1) << p.Report();
+  EXPECT_TRUE(quiet->Quiet());
+
+  const std::string log = FileBytes(archive / "log" / "log.txt");
+  const std::string end =
+      "> Przerwano dzia\xB3" "anie: up\xB3yn\xB9\xB3 limit czasu. Kopia Elektroniczna nie "
+      "odpowiada od ";
+  const std::size_t at = log.rfind("\r\n", log.size() - 3);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string lastLine = log.substr(at + 2);
+  EXPECT_NE(lastLine.find(end), std::string::npos) << log;
+  EXPECT_EQ(log.find("przez u\xBFytkownika"), std::string::npos) << log;
+  EXPECT_NE(p.Stderr().find("odczyt: archiwizacja: Przerwano dzia\xC5\x82" "anie: up\xC5\x82yn\xC4\x85\xC5\x82"
+                            " limit czasu. Kopia Elektroniczna nie odpowiada od "),
+            std::string::npos)
+      << p.Report();
+  EXPECT_EQ(p.Stderr().find("przez u\xC5\xBCytkownika"), std::string::npos) << p.Report();
+  for (int i = 0; i < 3; ++i) {
+    const auto& f = config.files[static_cast<std::size_t>(i)];
+    EXPECT_EQ(FileBytes(ArchiveFile(archive, config, f)), module->BlockReply(f.number)) << i;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/WorkDir.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "tests/fixtures/Printerprintouts.h"
+#include "tests/sim/Bitfliprelay.h"
 #include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -76,6 +77,17 @@ const ModelEntry kModels[] = {
        c.noiseEvery = 20;
        c.noiseBytes = 8;
        return std::make_shared<sim::JournalModel>(c);
+     }},
+    {"journal-flips",
+     "the two weeks' journal module on a line that flips a bit in every 20,000 bytes or so",
+     [] {
+       fixtures::JournalOptions o;
+       o.days = 14;
+       o.closing = true;
+       return std::make_shared<sim::BitFlipRelay>(
+           std::make_shared<sim::JournalModel>(
+               fixtures::ToJournalConfig(fixtures::GenerateJournal(o))),
+           1, 20000);
      }},
     {"printer-ej", "fiscal printer relaying a journal module in pass-through",
      [] {
