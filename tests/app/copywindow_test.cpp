@@ -389,3 +389,34 @@ TEST_F(CopyWindowTest, AModuleGoneDuringAShowEndsItAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copy window shows its longest line whole, and on a desktop of
+// 1600 x 1000 it stands at the top right corner beside the main window,
+// inside the screen.
+TEST_F(CopyWindowTest, LinesShowWholeAndTheWindowStandsBesideTheMainWindow) {
+  fixtures::JournalOptions o;
+  o.days = 14;
+  o.closing = true;
+  journal = fixtures::GenerateJournal(o);
+  Start(fixtures::ToJournalConfig(journal));
+  ASSERT_TRUE(ShowEnded());
+  ASSERT_GT(copy->ListBox->count(), 0);
+  int widest = 0;
+  for (int i = 0; i < copy->ListBox->count(); ++i)
+    widest = std::max(widest, copy->ListBox->fontMetrics().horizontalAdvance(
+                                  copy->ListBox->item(i)->text()));
+  EXPECT_GE(copy->ListBox->viewport()->width(), widest);
+
+  const QRect desktop(0, 0, 1600, 1000);
+  const QRect mainWindow(desktop.topLeft(), w->frameGeometry().size());
+  const QSize size = copy->frameGeometry().size();
+  const QRect placed(TopRightPlace(desktop, size), size);
+  EXPECT_EQ(placed.topRight(), desktop.topRight());
+  EXPECT_FALSE(placed.intersects(mainWindow)) << mainWindow.width() << " + " << size.width();
+  // A screen narrower than the window: it still starts inside it.
+  EXPECT_EQ(TopRightPlace(QRect(0, 0, 300, 600), size), QPoint(0, 0));
+}
+
+}  // namespace
