@@ -392,16 +392,20 @@ TEST_F(CopyWindowTest, AModuleGoneDuringAShowEndsItAndSaysSo) {
 
 namespace {
 
-// The copy window shows its longest line whole, and on a desktop of
-// 1600 x 1000 it stands at the top right corner beside the main window,
-// inside the screen.
+// Two weeks of a module whose first file opened the copy (as the simulator
+// plays it): the copy window shows its longest line whole, and on a desktop
+// of 1600 x 1000 it stands at the top right corner beside the main window,
+// inside the screen. The date of the first daily report is the first day's,
+// as the archive window shows it for the module's archive.
 TEST_F(CopyWindowTest, LinesShowWholeAndTheWindowStandsBesideTheMainWindow) {
   fixtures::JournalOptions o;
   o.days = 14;
   o.closing = true;
+  o.openingFile = true;
   journal = fixtures::GenerateJournal(o);
   Start(fixtures::ToJournalConfig(journal));
   ASSERT_TRUE(ShowEnded());
+  EXPECT_EQ(Text(w->EDataPierwszegoRD), journal.days.front().date);
   ASSERT_GT(copy->ListBox->count(), 0);
   int widest = 0;
   for (int i = 0; i < copy->ListBox->count(); ++i)
