@@ -1,6 +1,5 @@
 #include "tools/Kopiaelektroniczna.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -340,11 +340,7 @@ namespace {
 // first daily report is the first day's, as the copy window shows it for
 // the module.
 TEST_F(ArchiveWindowTest, TheFirstDailyReportDateOfAnArchiveWithItsOpeningFile) {
-  fixtures::JournalOptions o;
-  o.days = 5;
-  o.closing = true;
-  o.openingFile = true;
-  journal = fixtures::GenerateJournal(o);
+  journal = fixtures::ModuleJournal(5);
   fs::remove_all(dir);
   fs::create_directories(dir);
   names = WriteArchive(journal, dir);

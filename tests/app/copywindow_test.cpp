@@ -398,11 +398,7 @@ namespace {
 // inside the screen. The date of the first daily report is the first day's,
 // as the archive window shows it for the module's archive.
 TEST_F(CopyWindowTest, LinesShowWholeAndTheWindowStandsBesideTheMainWindow) {
-  fixtures::JournalOptions o;
-  o.days = 14;
-  o.closing = true;
-  o.openingFile = true;
-  journal = fixtures::GenerateJournal(o);
+  journal = fixtures::ModuleJournal(14);
   Start(fixtures::ToJournalConfig(journal));
   ASSERT_TRUE(ShowEnded());
   EXPECT_EQ(Text(w->EDataPierwszegoRD), journal.days.front().date);

@@ -49,11 +49,7 @@ struct ModelEntry {
 // Two weeks of journal with signed daily reports, as a module keeps them:
 // the file that opened the copy, one file a day, the file that closed it.
 sim::JournalConfig TwoWeeksOfJournal() {
-  fixtures::JournalOptions o;
-  o.days = 14;
-  o.closing = true;
-  o.openingFile = true;
-  return fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+  return fixtures::ToJournalConfig(fixtures::ModuleJournal(14));
 }
 
 // One line per model.
