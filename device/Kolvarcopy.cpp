@@ -154,19 +154,21 @@ std::string KolvarCopyClass::BlockRequest(int number) const {
 }
 
 bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
-  WriteBytes(BlockRequest(number));
-  // The first byte may take the initial wait; once data flows, a short
-  // silence ends the block.
-  const int firstWait = Identified() ? 10000 : 15000;
+  // The first byte may take the initial wait, counted from the request;
+  // once data flows, a short silence ends the block.
+  const int firstWait = Identified() ? kFirstWaitMs : kFirstWaitUnidentifiedMs;
   platform::Deadline silence(firstWait);
   const std::int64_t baud = std::max<std::uint32_t>(port_.BaudRate(), 300);
   const platform::Deadline whole(firstWait + std::int64_t{kBlockMaxBytes} * 20000 / baud);
+  WriteBytes(BlockRequest(number));
   if (!port_.IsOpen()) return false;
   buffer.Clear();
   bool enqSent = false;
   int lengthAtEnq = 0;
   bool complete = false;
-  while (!silence.Passed() && !whole.Passed() && buffer.Length() < kBlockMaxBytes) {
+  while (buffer.Length() < kBlockMaxBytes) {
+    // What is queued is taken before the time is judged: bytes that came
+    // while this thread was held up came in time.
     const int before = buffer.Length();
     if (buffer.FreeSpace() < 100)
       buffer.Reserve(std::min(buffer.Length() * 2 + 100, kBlockMaxBytes + 1));
@@ -177,17 +179,22 @@ bool KolvarCopyClass::ReadBlock(iBuffer& buffer, int number) {
         complete = true;
         break;
       }
+      if (whole.Passed()) break;
       silence = platform::Deadline(kBlockSilenceMs);
       continue;
     }
+    if (silence.Passed() || whole.Passed()) break;
     // A device that has gone sends nothing more: no use waiting for it.
     if (port_.Hungup()) break;
     // Up to 20 ms for the next bytes, ending as soon as some come.
     port_.WaitReadable(20);
-    if (!Identified() && !enqSent && !Clock::Aborted() && silence.LeftMs() < 250) {
+    if (!Identified() && !enqSent && !Clock::Aborted() && silence.LeftMs() < kReminderMs) {
       WriteBytes(std::string(1, kEnq));
       enqSent = true;
       lengthAtEnq = buffer.Length();
+      // However late this thread got round to the reminder, the module has
+      // the reminder's time from now on to answer it.
+      silence = platform::Deadline(kReminderMs);
     }
   }
   if (complete && enqSent && EndsWithBlockEnd(buffer)) {

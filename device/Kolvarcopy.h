@@ -28,6 +28,13 @@ class KolvarCopyClass {
   // Once a block's bytes flow, this much silence (clock milliseconds) ends
   // the read.
   static constexpr int kBlockSilenceMs = 500;
+  // The wait for a block's first byte: from an identified module, and from
+  // one that is not (clock milliseconds, counted from the request).
+  static constexpr int kFirstWaitMs = 10000;
+  static constexpr int kFirstWaitUnidentifiedMs = 15000;
+  // An unidentified module is reminded with ENQ when this little of the
+  // silence allowed is left; from the reminder on it has this long to go on.
+  static constexpr int kReminderMs = 250;
   // The most a reply may hold: a block (one file of the journal: a day's
   // compressed documents, some hundred kilobytes on the busiest days; never
   // more than the 150,000 lines of 50 bytes the program keeps of one file,

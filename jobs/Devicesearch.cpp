@@ -94,7 +94,11 @@ class Search {
   DeviceSearchResult Run();
 
  private:
-  void Tell(const char* text, const char* caption) { platform::Prompt().Message(text, caption); }
+  // Unattended runs show no message: the window's result line says what the
+  // search found.
+  void Tell(const char* text, const char* caption) {
+    if (!r_.unattended) platform::Prompt().Message(text, caption);
+  }
   // Unattended runs ask nothing: the answer is No.
   bool Ask(const char* text, const char* caption) {
     return !r_.unattended && platform::Prompt().Question(text, caption);

@@ -7,7 +7,7 @@
 // window at its start. It reaches the window's controls through
 // platform::UiWindow (the panel fields, ComboCom, AktualnyCom, KEviaDr), the
 // user through platform::Prompt (Yes/No questions and messages; unattended:
-// no question, every message as one line), and the layout through the
+// neither, every question counts as No), and the layout through the
 // request's callback. All its waits end at once when the calling thread's
 // run is aborted (platform::AbortScope).
 #pragma once

@@ -139,6 +139,12 @@ void Clock::SetTimeScale(double scale) {
   g_scale = scale;
 }
 
+void Clock::Advance(std::int64_t ms) {
+  if (ms <= 0) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_anchorScaled += static_cast<double>(ms);
+}
+
 double Clock::TimeScale() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_scale;

@@ -42,6 +42,9 @@ class Clock {
   // Tests: 1 is real time, 50 runs waits fifty times faster.
   static void SetTimeScale(double scale);
   static double TimeScale();
+  // Tests: moves the clock on by ms clock milliseconds at once, as if that
+  // much time had passed (running deadlines come nearer by as much).
+  static void Advance(std::int64_t ms);
 
   // Tests: fixes the wall time (it still advances with MonotonicMs);
   // std::nullopt returns to the system clock.

@@ -1,6 +1,6 @@
 #include "tools/Kopiaelektroniczna.h"
 
-#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +29,9 @@ namespace {
 using toolwindow::Q;
 
 constexpr int kDirectoryLineLength = 58;
+// The window's client area as designed.
+constexpr int kDesignWidth = 389;
+constexpr int kDesignHeight = 518;
 
 QLineEdit* Field(QWidget* parent, const char* name, const char* label, const char* hint, int top,
                  bool right = false) {
@@ -39,16 +42,32 @@ QLineEdit* Field(QWidget* parent, const char* name, const char* label, const cha
   e->setReadOnly(true);
   e->setToolTip(Q(hint));
   if (right) e->setAlignment(Qt::AlignRight);
-  e->setGeometry(210, top, 170, 24);
+  // Wide enough for the largest figure (an unsigned 32-bit number) and
+  // little more, so the window stays narrow.
+  const int figure = e->fontMetrics().horizontalAdvance(QStringLiteral("4294967295 "));
+  e->setGeometry(210, top, figure + 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8,
+                 24);
   return e;
+}
+
+// The width of a list whose lines are `text` wide: the text, the frame, the
+// item's margins and, when asked for, a vertical scroll bar beside it.
+int ListWidthFor(const QListWidget* list, int text, bool scrollBar = true) {
+  return text + 2 * list->frameWidth() + 8 +
+         (scrollBar ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
 }
 
 }  // namespace
 
+QPoint TopRightPlace(const QRect& available, const QSize& frame) {
+  return {std::max(available.left(), available.left() + available.width() - frame.width()),
+          available.top()};
+}
+
 TKopiaElektronicznaForm::TKopiaElektronicznaForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("KopiaElektronicznaForm");
   setWindowTitle(Q(copyform::kCaption));
-  resize(389, 518);
+  resize(kDesignWidth, kDesignHeight);
   EFlashCapacity = Field(this, copyform::kEFlashCapacity, "Pojemno\x9C\xE6 pami\xEA" "ci.",
                          "Ilo\x9C\xE6 dost\xEApnej pami\xEA" "ci w bajtach.", 8, true);
   EInvalidBlocks = Field(this, copyform::kEInvalidBlocks, "Pliki systemowe.",
@@ -60,29 +79,52 @@ TKopiaElektronicznaForm::TKopiaElektronicznaForm(QWidget* parent) : QWidget(pare
   Label5 = new QLabel(Q("Zaj\xEAto\x9C\xE6 pami\xEA" "ci."), this);
   Label5->setObjectName(copyform::kLabel5);
   Label5->setGeometry(8, 95, 200, 20);
-  // The figures stand right of the longest caption.
-  int widestCaption = 0;
+  // The figures stand right of the longest caption (the occupancy caption
+  // with its percentage at its longest).
+  int widestCaption = Label5->fontMetrics().horizontalAdvance(
+      Q("Zaj\xEAto\x9C\xE6 dysku (100.00%) "));
   const auto captions = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
   for (const QLabel* l : captions) widestCaption = std::max(widestCaption, l->sizeHint().width());
-  const int figures = std::max(210, 8 + widestCaption + 8);
+  const int figures = 8 + widestCaption + 8;
   for (QLabel* l : captions) l->resize(figures - 10, l->height());
   for (QLineEdit* e : {EFlashCapacity, EInvalidBlocks, EFreeSpace, EOcupancy}) e->move(figures, e->y());
+  figuresWidth_ = figures + EFlashCapacity->width() + 8;
   ListBox = new QListWidget(this);
   ListBox->setObjectName(copyform::kListBox);
   ListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ListBox->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // The list's font: the largest size, up to 8 points, at which a Directory
+  // line of the usual length fits the list of the window's design width.
+  QFont listFont(QStringLiteral("Courier New"), 8);
+  listFont.setStyleHint(QFont::TypeWriter);
+  const QString usualLine(kDirectoryLineLength, QLatin1Char('0'));
+  for (; listFont.pointSize() > 6; listFont.setPointSize(listFont.pointSize() - 1)) {
+    if (ListWidthFor(ListBox, QFontMetrics(listFont).horizontalAdvance(usualLine)) <=
+        kDesignWidth - 10)
+      break;
+  }
+  ListBox->setFont(listFont);
   ListBox->setToolTip(Q("Katalog Kopii. Po klikni\xEA" "ciu wybiera sie wiersz. Przepisuje do g\xB3\xF3wnego okna."));
-  // A Directory line is 58 characters: the list shows one whole beside its
-  // scroll bar, the window widening for it where the font needs.
-  const int line = ListBox->fontMetrics().horizontalAdvance(QString(kDirectoryLineLength, QLatin1Char('0')));
-  const int listWidth = std::max(379, line + 2 * ListBox->frameWidth() + 4 +
-                                          ListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-  ListBox->setGeometry(5, 124, listWidth, 389);
-  resize(std::max(listWidth, figures + 170) + 10, height());
+  // Room for a Directory line of the usual length at first; each show widens
+  // the window to the longest line it lists.
+  ListBox->setGeometry(5, 124, ListWidthFor(ListBox, ListBox->fontMetrics().horizontalAdvance(usualLine)),
+                       389);
+  FitWidth();
   ListBox->installEventFilter(this);
   connect(ListBox, &QListWidget::itemClicked, this, [this] { ListBoxClick(); });
   connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { ListBoxDblClick(); });
   KopiaElektronicznaWindow = this;
+}
+
+void TKopiaElektronicznaForm::FitWidth() {
+  int widest = 0;
+  for (int i = 0; i < ListBox->count(); ++i)
+    widest = std::max(widest, ListBox->fontMetrics().horizontalAdvance(ListBox->item(i)->text()));
+  // A scroll bar takes room only when the lines are more than the list shows.
+  const int rows = ListBox->count() * std::max(1, ListBox->sizeHintForRow(0));
+  const bool scrollBar = rows > ListBox->height() - 2 * ListBox->frameWidth();
+  const int list = std::max(ListBox->width(), ListWidthFor(ListBox, widest, scrollBar));
+  resize(std::max(list, figuresWidth_) + 10, height());
+  FormResize();
 }
 
 TKopiaElektronicznaForm::~TKopiaElektronicznaForm() {
@@ -179,8 +221,9 @@ void TKopiaElektronicznaForm::FormShow() {
 
 void TKopiaElektronicznaForm::ShowEnded() {
   running_ = false;
+  FitWidth();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().width() - frameGeometry().width(), 0);
+    move(TopRightPlace(screen->availableGeometry(), frameGeometry().size()));
   auto welcome = platform::FindWindow("PowitalneGlbForm");
   if (welcome && welcome->IsShowing()) welcome->Close();
 }

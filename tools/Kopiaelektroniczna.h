@@ -5,6 +5,9 @@
 // the main window's copy operations.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -64,7 +67,10 @@ class TKopiaElektronicznaForm : public QWidget {
  private:
   std::string LineAt(int row) const;
   void ShowEnded();
+  // Widens the window so that its longest line shows whole.
+  void FitWidth();
 
+  int figuresWidth_ = 0;  // the captions and figures above the list
   DirInterpreter parser_;
   bool rangeKey_ = false;
   bool running_ = false;
@@ -76,3 +82,7 @@ class TKopiaElektronicznaForm : public QWidget {
 };
 
 extern TKopiaElektronicznaForm* KopiaElektronicznaWindow;
+
+// Where a window of this frame size stands at the top right corner of the
+// available screen area (never left of it).
+QPoint TopRightPlace(const QRect& available, const QSize& frame);

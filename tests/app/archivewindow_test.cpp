@@ -333,3 +333,21 @@ TEST_F(ArchiveWindowTest, TheRefreshTimersStagingGoesIntoTheStagingFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The archive of a module whose first file opened the copy: the date of the
+// first daily report is the first day's, as the copy window shows it for
+// the module.
+TEST_F(ArchiveWindowTest, TheFirstDailyReportDateOfAnArchiveWithItsOpeningFile) {
+  journal = fixtures::ModuleJournal(5);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  names = WriteArchive(journal, dir);
+  Load();
+  EXPECT_EQ(Text(form->Ilosc), std::to_string(journal.days.size() + 2));
+  EXPECT_EQ(Text(w->EDataPierwszegoRD), journal.days.front().date);
+  EXPECT_EQ(Text(w->EOstatniZapis), journal.days.back().date);
+}
+
+}  // namespace

@@ -389,3 +389,34 @@ TEST_F(CopyWindowTest, AModuleGoneDuringAShowEndsItAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two weeks of a module whose first file opened the copy (as the simulator
+// plays it): the copy window shows its longest line whole, and on a desktop
+// of 1600 x 1000 it stands at the top right corner beside the main window,
+// inside the screen. The date of the first daily report is the first day's,
+// as the archive window shows it for the module's archive.
+TEST_F(CopyWindowTest, LinesShowWholeAndTheWindowStandsBesideTheMainWindow) {
+  journal = fixtures::ModuleJournal(14);
+  Start(fixtures::ToJournalConfig(journal));
+  ASSERT_TRUE(ShowEnded());
+  EXPECT_EQ(Text(w->EDataPierwszegoRD), journal.days.front().date);
+  ASSERT_GT(copy->ListBox->count(), 0);
+  int widest = 0;
+  for (int i = 0; i < copy->ListBox->count(); ++i)
+    widest = std::max(widest, copy->ListBox->fontMetrics().horizontalAdvance(
+                                  copy->ListBox->item(i)->text()));
+  EXPECT_GE(copy->ListBox->viewport()->width(), widest);
+
+  const QRect desktop(0, 0, 1600, 1000);
+  const QRect mainWindow(desktop.topLeft(), w->frameGeometry().size());
+  const QSize size = copy->frameGeometry().size();
+  const QRect placed(TopRightPlace(desktop, size), size);
+  EXPECT_EQ(placed.topRight(), desktop.topRight());
+  EXPECT_FALSE(placed.intersects(mainWindow)) << mainWindow.width() << " + " << size.width();
+  // A screen narrower than the window: it still starts inside it.
+  EXPECT_EQ(TopRightPlace(QRect(0, 0, 300, 600), size), QPoint(0, 0));
+}
+
+}  // namespace

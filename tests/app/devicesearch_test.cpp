@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "app/Maindevices.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
+#include "device/Fastcom.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
@@ -356,6 +358,46 @@ TEST_F(DeviceSearchTest, TheWindowShowsThatASearchRuns) {
   EXPECT_TRUE(type.isEmpty());
   EXPECT_TRUE(vat.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An unattended search shows nothing and asks nothing, whatever it finds or
+// fails to find; the same searches by hand tell the user.
+TEST_F(DeviceSearchTest, UnattendedSearchShowsNoMessage) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<sim::DeviceModel>()> device;
+    bool portHeld;  // another program holds the port
+    double timeScale;  // probes that get no answer wait their whole time
+  };
+  const Case cases[] = {
+      {"silent port", [] { return std::make_shared<sim::SilentModel>(); }, false, 100},
+      {"busy port", [] { return std::make_shared<sim::SilentModel>(); }, true, 100},
+      {"printer", [] { return std::make_shared<sim::PrinterModel>(); }, false, 5},
+  };
+  for (const auto& c : cases) {
+    for (bool unattended : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (unattended ? ", unattended" : ", by hand"));
+      platform::ScopedTimeScale scale(c.timeScale);
+      UnattendedMode = unattended;
+      Start(c.device());
+      FastCom holder;
+      if (c.portHeld) {
+        ASSERT_TRUE(holder.Open("COM5"));
+      }
+      ChooseCom5();
+      if (unattended) {
+        EXPECT_TRUE(prompt.Entries().empty()) << (Texts().empty() ? "" : Texts()[0]);
+      } else {
+        EXPECT_EQ(prompt.Entries().size(), 1u);
+      }
+      w.reset();
+      device.reset();
+    }
+  }
 }
 
 }  // namespace

@@ -1017,4 +1017,33 @@ TEST(Process, ASilentModuleEndsAtTheTimeLimitSayingSo) {
   }
 }
 
+// With nothing on the port that answers, or a port another program holds,
+// an unattended run says each thing once in its own words: no text of the
+// windows' message boxes, no line twice.
+TEST(Process, AnUnattendedRunWithoutADeviceSaysEachThingOnce) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "busy port" : "silent port");
+    sim::TempWorkDir home;
+    sim::PtyDevice device(std::make_shared<sim::SilentModel>(), 5);
+    FastCom holder;
+    if (held) {
+      ASSERT_TRUE(holder.Open("COM5"));
+    }
+    const std::filesystem::path archive = home.Path() / "archiwum";
+    std::filesystem::create_directories(archive);
+    Program p({"COM5", archive.string(), "1"}, home.Path().string(), {kFastProgramClock});
+    EXPECT_NE(p.WaitExit(240000), -1) << p.Report();
+    const auto lines = p.OwnLines();
+    ASSERT_FALSE(lines.empty()) << p.Report();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].find("Prosz\xC4\x99 wybra\xC4\x87 port r\xC4\x99" "cznie"), std::string::npos)
+          << lines[i];
+      EXPECT_EQ(lines[i].find("Program do odczytu Pami\xC4\x99" "ci Fiskalnej..."),
+                std::string::npos)
+          << lines[i];
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[i]), 1) << lines[i];
+    }
+  }
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "device/Frame.h"
 #include "platform/Clock.h"
 #include "tests/device/drukarka_test_support.h"
+#include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/Printerprintouts.h"
 
 namespace {
 
@@ -288,6 +290,30 @@ TEST_F(PrinterTest, FiscalMemoryPrintoutArrivesInMazovia) {
   driver_.Port().ReadUntil(printout, 1000, "\r\n");
   // Windows-1250 E-ogonek and C-acute printed as their Mazovia codes.
   EXPECT_EQ(std::string(printout.Data(), printout.Length()), "PAMI\x90\x95 FISKALNA\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+using drukarka_test::PrinterTest;
+
+// A printer holding a generated journal tells one story: its clock, read
+// through the driver, comes after the date of its last daily report, also
+// read through the driver, across a month's end too.
+TEST_F(PrinterTest, AJournalPrintersClockComesAfterItsLastDailyReport) {
+  for (const int days : {14, 30}) {
+    fixtures::JournalOptions o;
+    o.days = days;
+    const fixtures::GeneratedJournal journal = fixtures::GenerateJournal(o);
+    fixtures::ConfigurePrinter(*printer_, journal);
+    ASSERT_EQ(driver_.ReadDailyReportDate(journal.days.back().reportNumber), kReportOk);
+    const std::string lastReport = ReportDateText;
+    EXPECT_EQ(lastReport, journal.days.back().date);
+    const std::string clock = driver_.ReadClock();
+    ASSERT_EQ(clock.size(), 16u) << clock;
+    EXPECT_GT(clock.substr(0, 10), lastReport) << clock;
+  }
 }
 
 }  // namespace

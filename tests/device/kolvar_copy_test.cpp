@@ -33,6 +33,17 @@ int Count(const std::vector<std::string>& v, const std::string& what) {
   return static_cast<int>(std::count(v.begin(), v.end(), what));
 }
 
+// How often the module has understood a request, once it has understood it
+// at least `least` times or a generous while has passed: the module's thread
+// may read the line a moment after the driver is done with it.
+int CountOnceSeen(const sim::JournalModel& model, const std::string& what, int least) {
+  for (const platform::Deadline deadline(60000); !deadline.Passed();) {
+    if (Count(model.Requests(), what) >= least) break;
+    platform::Clock::Sleep(10);
+  }
+  return Count(model.Requests(), what);
+}
+
 class KolvarCopyTest : public ::testing::Test {
  protected:
   // Device waits of 10 to 30 s run in well under a second.
@@ -198,6 +209,9 @@ TEST_F(KolvarCopyTest, ReadsAWholeBlock) {
 // module's kind (an unidentified module is reminded with ENQ first).
 TEST_F(KolvarCopyTest, BlockCutOffBySilenceIsIncomplete) {
   for (bool identify : {true, false}) {
+    // The silence and the reminder in real time: a busy machine does not
+    // make the module late for them.
+    platform::ScopedTimeScale realTime(1);
     sim::JournalConfig config = Journal();
     config.dropBlockEnd = true;
     Rig rig = Start(config);
@@ -209,7 +223,7 @@ TEST_F(KolvarCopyTest, BlockCutOffBySilenceIsIncomplete) {
     cut.pop_back();
     // What came is kept for inspection; no byte of it is taken away.
     EXPECT_EQ(block.ToString().substr(0, cut.size()), cut) << identify;
-    EXPECT_EQ(Count(rig.model->Requests(), "enq"), identify ? 0 : 1);
+    EXPECT_EQ(CountOnceSeen(*rig.model, "enq", identify ? 0 : 1), identify ? 0 : 1);
   }
 }
 
@@ -218,6 +232,8 @@ TEST_F(KolvarCopyTest, BlockCutOffBySilenceIsIncomplete) {
 // is taken away.
 TEST_F(KolvarCopyTest, EnqAnswerIsRemovedFromACutBlock) {
   for (bool answerEnq : {true, false}) {
+    // The reminder and its answer in real time (see above).
+    platform::ScopedTimeScale realTime(1);
     sim::JournalConfig config = Journal();
     config.generation = 0;
     config.dropBlockEnd = true;
@@ -230,7 +246,7 @@ TEST_F(KolvarCopyTest, EnqAnswerIsRemovedFromACutBlock) {
     cut.pop_back();
     EXPECT_EQ(block.Length(), static_cast<int>(cut.size())) << answerEnq;
     EXPECT_TRUE(block.ToString() == cut) << answerEnq;
-    EXPECT_EQ(Count(rig.model->Requests(), "enq"), 1);
+    EXPECT_EQ(CountOnceSeen(*rig.model, "enq", 1), 1);
   }
 }
 
@@ -248,16 +264,25 @@ TEST_F(KolvarCopyTest, EnqAnswerIsRemovedOnlyAfterTheBlockEnd) {
       {false, 300},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.answerEnq) + " " + std::to_string(c.holdAt));
+    platform::ScopedTimeScale fast(10);
     sim::JournalConfig config = Journal();
     config.generation = 0;
     config.answerEnq = c.answerEnq;
     config.holdAt = c.holdAt;
+    // The long waits run fast; the reminder and its answer run in real time,
+    // so a busy machine that is slow to run the module does not make the
+    // module late. Without data the first wait is mostly skipped.
+    config.onHold = [holdAt = c.holdAt] {
+      if (holdAt == 0) platform::Clock::Advance(KolvarCopyClass::kFirstWaitUnidentifiedMs - 1000);
+      platform::Clock::SetTimeScale(1);
+    };
     Rig rig = Start(config);
     KolvarCopyClass link(rig.device->PortName());
     iBuffer block;
-    EXPECT_TRUE(link.ReadBlock(block, 12)) << c.answerEnq << " " << c.holdAt;
-    EXPECT_EQ(block.ToString(), rig.model->BlockReply(12)) << c.answerEnq << " " << c.holdAt;
-    EXPECT_EQ(Count(rig.model->Requests(), "enq"), 1);
+    EXPECT_TRUE(link.ReadBlock(block, 12));
+    EXPECT_EQ(block.ToString(), rig.model->BlockReply(12));
+    EXPECT_EQ(CountOnceSeen(*rig.model, "enq", 1), 1);
     // Nothing is left on the line for the next request.
     platform::Clock::Sleep(300);
     EXPECT_EQ(link.Port().InQueue(), 0u);

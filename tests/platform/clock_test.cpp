@@ -61,6 +61,17 @@ TEST(Clock, FixedTimeIsReportedAndAdvances) {
   EXPECT_GE(platform::Clock::Now().year, 2024);
 }
 
+// Moving the clock on brings a running deadline nearer by as much, at once.
+TEST(Clock, AdvanceMovesTheClockOnAtOnce) {
+  const platform::Deadline deadline(60000);
+  const auto before = platform::Clock::MonotonicMs();
+  platform::Clock::Advance(59000);
+  EXPECT_GE(platform::Clock::MonotonicMs() - before, 59000);
+  EXPECT_LE(deadline.LeftMs(), 1000);
+  platform::Clock::Advance(1000);
+  EXPECT_TRUE(deadline.Passed());
+}
+
 }  // namespace
 
 namespace {

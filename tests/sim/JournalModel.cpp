@@ -406,6 +406,7 @@ void JournalModel::Answer(std::string reply, bool inPieces) {
   if (config_.holdAt >= 0 && static_cast<std::size_t>(config_.holdAt) < reply.size()) {
     held_ += reply.substr(static_cast<std::size_t>(config_.holdAt));
     reply.resize(static_cast<std::size_t>(config_.holdAt));
+    if (config_.onHold) config_.onHold();
   }
   Queue(std::move(reply), inPieces);
 }
@@ -480,8 +481,12 @@ void JournalModel::Feed(char c) {
         state_ = State::kEsc;
       } else if (c == kEnq) {
         Note("enq");
-        if (!held_.empty()) Queue(std::exchange(held_, {}), AllInPieces());
-        if (config_.answerEnq) Queue(std::string(1, config_.enqAnswer), AllInPieces());
+        {
+          // The rest of a held reply, and right behind it the answer.
+          std::string out = std::exchange(held_, {});
+          if (config_.answerEnq) out += config_.enqAnswer;
+          Queue(std::move(out), AllInPieces());
+        }
       } else if (c == kCan) {
         Note("can");
         queue_.clear();

@@ -96,6 +96,10 @@ struct JournalConfig {
   // After this many bytes of a reply (0: before the first) the module stops
   // and sends the rest only when reminded with ENQ (-1: never stops).
   int holdAt = -1;
+  // Called on the harness thread when the module holds back the rest of a
+  // reply, before the first byte of that reply goes out (a test may slow
+  // the clock there for the reminder exchange that follows).
+  std::function<void()> onHold;
   // Blocks are sent without their 0xFF end (a transfer cut off).
   bool dropBlockEnd = false;
   // A noisy line: after every noiseEvery bytes of a block reply (0: a clean

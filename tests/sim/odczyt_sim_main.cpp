@@ -47,6 +47,12 @@ struct ModelEntry {
   std::function<std::shared_ptr<sim::DeviceModel>()> make;
 };
 
+// Two weeks of journal with signed daily reports, as a module keeps them:
+// the file that opened the copy, one file a day, the file that closed it.
+sim::JournalConfig TwoWeeksOfJournal() {
+  return fixtures::ToJournalConfig(fixtures::ModuleJournal(14));
+}
+
 // One line per model.
 const ModelEntry kModels[] = {
     {"echo", "sends back every byte it receives", [] { return std::make_shared<EchoModel>(); }},
@@ -61,19 +67,10 @@ const ModelEntry kModels[] = {
     {"journal", "electronic journal module with four days of journal",
      [] { return std::make_shared<sim::JournalModel>(sim::SampleJournal()); }},
     {"journal-days", "electronic journal module with two weeks of signed daily reports",
-     [] {
-       fixtures::JournalOptions o;
-       o.days = 14;
-       o.closing = true;
-       return std::make_shared<sim::JournalModel>(
-           fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
-     }},
+     [] { return std::make_shared<sim::JournalModel>(TwoWeeksOfJournal()); }},
     {"journal-noisy", "the two weeks' journal module on a line that mixes noise into every block",
      [] {
-       fixtures::JournalOptions o;
-       o.days = 14;
-       o.closing = true;
-       sim::JournalConfig c = fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
+       sim::JournalConfig c = TwoWeeksOfJournal();
        c.noiseEvery = 20;
        c.noiseBytes = 8;
        return std::make_shared<sim::JournalModel>(c);
