@@ -415,6 +415,10 @@ TEST_P(CopyWorkerTest, AModuleThatVanishesDuringTheWaitFailsTheJob) {
 }
 
 TEST_P(CopyWorkerTest, BeyondTheOutputLimitStarsAreShownAndAFullLineStartsANewOne) {
+  // The whole copy ends after a second of silence on the program's clock:
+  // in real time, so that a simulator kept off the processor for a while on
+  // a loaded machine is not taken for the end of the copy.
+  platform::ScopedTimeScale realTime(1);
   fixtures::JournalOptions o;
   o.days = 30;
   Start(fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
