@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -591,6 +592,19 @@ TEST_F(ArchivingRun, WrongFilesUnderTheModulesNamesAreReplaced) {
   }
 }
 
+// The module answers the first request for file `number` with `answer`,
+// and every later one as it holds the file.
+void AnswerFirstRequestWith(sim::JournalConfig& config, int number, std::string answer) {
+  auto asked = std::make_shared<int>(0);
+  config.jobAnswer = [asked, number, answer = std::move(answer)](
+                         const sim::JobCommand& c) -> std::optional<std::string> {
+    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == std::to_string(number) &&
+        (*asked)++ == 0)
+      return answer;
+    return std::nullopt;
+  };
+}
+
 // A block whose literal changed on the line so that it still decodes passes
 // every block check; its signature, computed again, does not match, so the
 // run reads it again and keeps only the module's day.
@@ -600,12 +614,7 @@ TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
   ASSERT_FALSE(flipped.empty());
   ArchControlClass checker;
   ASSERT_EQ(checker.CheckBlock(flipped), ArchControlClass::kSound);
-  auto asked = std::make_shared<int>(0);
-  config.jobAnswer = [asked, flipped](const sim::JobCommand& c) -> std::optional<std::string> {
-    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "1" && (*asked)++ == 0)
-      return flipped;
-    return std::nullopt;
-  };
+  AnswerFirstRequestWith(config, 1, flipped);
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
   EXPECT_EQ(BlockRequests(1), 2);
@@ -621,12 +630,7 @@ TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
 TEST_F(ArchivingRun, AnotherSoundDayAnsweredForAFileIsNotTakenForIt) {
   auto config = SoundJournal(3);
   const std::string other = sim::JournalModel(config).BlockReply(2);
-  auto asked = std::make_shared<int>(0);
-  config.jobAnswer = [asked, other](const sim::JobCommand& c) -> std::optional<std::string> {
-    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "1" && (*asked)++ == 0)
-      return other;
-    return std::nullopt;
-  };
+  AnswerFirstRequestWith(config, 1, other);
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
   EXPECT_EQ(BlockRequests(1), 2);
