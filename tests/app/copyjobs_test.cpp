@@ -177,9 +177,13 @@ TEST_P(CopyJobsTest, ATitleSearchShowsTheDocumentsWithPolishLettersAndSavesTheAn
 }
 
 TEST_P(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunning) {
+  // Ticks of the window's event loop while the job holds the record: a
+  // job that held up the window thread would leave none.
   int ticks = 0;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (w->Job().busy) ++ticks;
+  });
   timer.start(5);
 
   // The record's own completion callback stays for the jobs that use it.
@@ -201,7 +205,7 @@ TEST_P(CopyJobsTest, ClosingDataComeBackOnTheWindowThreadWhileTheWindowKeepsRunn
   ASSERT_TRUE(SpinUntil([&] { return got; }, 60000));
   EXPECT_TRUE(onWindowThread);
   EXPECT_TRUE(idleInCallback);
-  EXPECT_GT(ticks, 10);
+  EXPECT_GT(ticks, 1);
   EXPECT_FALSE(w->Job().busy);
   EXPECT_EQ(result.result, 1);
   ASSERT_TRUE(w->Job().onFinished);

@@ -13,7 +13,7 @@ inline int RingDecode(const std::string& in, std::string& out) {
   unsigned char ring[2048] = {};
   unsigned w = 0;
   out.clear();
-  auto emit = [&](unsigned char c) {
+  auto put = [&](unsigned char c) {
     out += static_cast<char>(c);
     ring[w] = c;
     w = (w + 1) % 2048;
@@ -44,10 +44,10 @@ inline int RingDecode(const std::string& in, std::string& out) {
     }
     unsigned r = (w + 2048 - distance - 1) % 2048;
     for (unsigned j = 0; j < length; ++j) {
-      emit(ring[r]);
+      put(ring[r]);
       r = (r + 1) % 2048;
     }
-    emit(b & 0x7F);
+    put(b & 0x7F);
     k = 0;
   }
 }
