@@ -233,8 +233,9 @@ TEST_F(DispatchTest, FileReceptionRunsWithoutADeviceAndRefusesTheFile) {
   const std::string text = "Za\xBF\xF3\xB3\xE6 g\xEA\x9C\xB3\xB9 ja\x9F\xF1\r\nKONIEC\r\n";
   iBuffer mazovia(text.c_str());
   mazovia.Cp1250ToMazovia();
-  device = std::make_unique<sim::PtyDevice>(
-      std::make_shared<sim::SenderModel>(mazovia.ToString() + "\x1A", 200), 6);
+  auto sender = std::make_shared<sim::SenderModel>(mazovia.ToString() + "\x1A", 200);
+  device = std::make_unique<sim::PtyDevice>(sender, 6);
+  sender->StartWhen([d = device.get()] { return d->OpenedByTheProgram(); });
   w->Job().SetPortName(device->PortName());
   ASSERT_TRUE(Choose(6));
   SaveTo("odbior.txt");

@@ -353,8 +353,9 @@ TEST_F(ReceiveFileTest, BothCodingsAtEverySpeedEndAtOnceOnTheEndByte) {
                             {"Mazovia", fixtures::MazoviaText(lines_) + "rest"}};
   for (int operation : {4, 5, 6}) {
     for (const auto& c : codings) {
-      auto sender = std::make_shared<sim::SenderModel>(c.bytes, 100, 64);
+      auto sender = std::make_shared<sim::SenderModel>(c.bytes, 1000, 64);
       sim::PtyDevice device(sender, 13);
+      sender->StartWhen([&device] { return device.OpenedByTheProgram(); });
       const int baud = operation == 4 ? 9600 : operation == 5 ? 19200 : 38400;
       device.SetLineRate(baud);
       RecordingWindow window;
@@ -383,8 +384,9 @@ TEST_F(ReceiveFileTest, SplitLayoutBytesLongLinesAndAPendingLineAreKept) {
                                 "D\x8F") +
                             "\r" + "A\x08";
   const std::string second = std::string("\x28") + "B\r" + longLine + "\r" + "KONIEC\xFF";
-  auto sender = std::make_shared<sim::SenderModel>(first + second, 100, first.size());
+  auto sender = std::make_shared<sim::SenderModel>(first + second, 1000, first.size());
   sim::PtyDevice device(sender, 14);
+  sender->StartWhen([&device] { return device.OpenedByTheProgram(); });
   device.SetLineRate(9600);
   job_.SetPortName(device.PortName());
   job_.speed = 9600;

@@ -1,5 +1,7 @@
 #include "tests/sim/SenderModel.h"
 
+#include <utility>
+
 #include "platform/Clock.h"
 
 namespace sim {
@@ -9,7 +11,23 @@ SenderModel::SenderModel(std::string bytes, int delayMs, std::size_t chunk, int 
 
 void SenderModel::OnReceive(std::string_view, Line&) {}
 
+void SenderModel::StartWhen(std::function<bool()> ready) {
+  std::lock_guard lock(readyMutex_);
+  ready_ = std::move(ready);
+}
+
 void SenderModel::OnIdle(Line& line) {
+  if (!sent_) {
+    std::function<bool()> ready;
+    {
+      std::lock_guard lock(readyMutex_);
+      ready = ready_;
+    }
+    if (ready && !ready()) {
+      start_ = -1;
+      return;
+    }
+  }
   const std::int64_t now = platform::Clock::MonotonicMs();
   if (start_ < 0) start_ = now;
   if (sent_) {

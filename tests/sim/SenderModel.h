@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "tests/sim/PtyHarness.h"
@@ -18,6 +20,11 @@ class SenderModel : public DeviceModel {
   // them again that long after each start (0: once).
   SenderModel(std::string bytes, int delayMs, std::size_t chunk = 0, int repeatMs = 0);
 
+  // Holds the first pause back until `ready` says so (asked while the line
+  // is idle), e.g. until the program has opened its end of the line: what is
+  // sent before that may be thrown away by the program's opening.
+  void StartWhen(std::function<bool()> ready);
+
   void OnReceive(std::string_view bytes, Line& line) override;
   void OnIdle(Line& line) override;
 
@@ -29,6 +36,8 @@ class SenderModel : public DeviceModel {
   std::size_t chunk_;
   int repeatMs_;
   std::int64_t start_ = -1;
+  std::mutex readyMutex_;
+  std::function<bool()> ready_;
   std::atomic<bool> sent_{false};
 };
 
