@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <atomic>
 #include <filesystem>
@@ -567,7 +568,10 @@ TEST_F(DispatchTest, AFileReceptionWhoseLineGoesEndsAndSaysSo) {
   ASSERT_TRUE(Choose(6));
   w->WykonajClick();
   ASSERT_TRUE(w->Job().busy);
-  ASSERT_TRUE(SpinUntil([&] { return device->OpenedByTheProgram(); }, 60000));
+  // The reception shows its caption once its port is open and set up (the
+  // descriptor alone shows before the setting up, and a line that goes then
+  // is a port that could not be opened).
+  ASSERT_TRUE(SpinUntil([&] { return w->WydrukL->text().startsWith(QStringLiteral("Odbi")); }, 60000));
   device.reset();
   ASSERT_TRUE(SpinUntil([&] { return !w->Job().busy; }, 60000));
   EXPECT_EQ(w->Job().result, kJobLineLost);
