@@ -88,6 +88,8 @@ constexpr const char* kSignatureComputed = " r\xF3\xBFni si\xEA od obliczonej ";
 constexpr const char* kSignatureKept = "; zachowano dane Kopii (dwa jednakowe odczyty).";
 constexpr const char* kListingNotConfirmed =
     " Nie mo\xBFna potwierdzi\xE6 zestawu plik\xF3w z Kopii Elektronicznej (odczyty si\xEA r\xF3\xBFni\xB9).";
+constexpr const char* kStatusNotConfirmed =
+    " Nie mo\xBFna potwierdzi\xE6 numer\xF3w Kopii Elektronicznej (odczyty statusu si\xEA r\xF3\xBFni\xB9).";
 constexpr const char* kDiskFull = "Brak miejsca na dysku: nie zapisano ";
 constexpr const char* kDiskFullTail = ", dalsze pliki nie b\xEA" "d\xB9 odczytane.";
 
@@ -473,10 +475,39 @@ bool ArchDoingClass::LogIntoCopy(KolvarCopyClass& link) {
 
 void ArchDoingClass::ReadStatus(KolvarCopyClass& link) {
   Log(kReadingDirectory);
-  const auto& status = link.ReadStatus(data_, true);
-  if (LineLost(link)) return;
-  serialNumber_ = status[1];
-  uniqueNumber_ = status[2];
+  // The serial and unique numbers are taken when two reads agree on them: a
+  // changed digit of the unique number would make every entry of the listing
+  // look foreign, a changed letter of the reply would lose both numbers.
+  using Numbers = std::pair<std::string, std::string>;
+  std::vector<Numbers> seen;
+  const int reads = request_->confirm ? kStatusReads : 1;
+  bool agreed = false;
+  for (int i = 0; i < reads && !agreed; ++i) {
+    if (i > 0) Drain(link, kDrainQuietMs);
+    data_.Clear();
+    const auto& status = link.ReadStatus(data_, true);
+    // Cut short by a stop: the run's end line says who stopped it.
+    if (AbortRequested()) {
+      aborted_ = true;
+      return;
+    }
+    if (LineLost(link)) return;
+    Numbers these{status[1], status[2]};
+    agreed = !request_->confirm || std::find(seen.begin(), seen.end(), these) != seen.end();
+    seen.push_back(std::move(these));
+    // A module that does not answer at all is not asked again: the lines
+    // below say what is missing.
+    if (data_.Length() == 0) agreed = true;
+  }
+  if (!agreed) {
+    const std::string line = "<" + portName_ + ">" + kStatusNotConfirmed;
+    Log(line);
+    Fail(kDeviceFailed, line);
+    aborted_ = true;
+    return;
+  }
+  serialNumber_ = seen.back().first;
+  uniqueNumber_ = seen.back().second;
   if (serialNumber_.size() < 6) {
     const std::string line = "<" + portName_ + "> " + serialNumber_ + kNoSerial;
     Log(line);
@@ -524,6 +555,11 @@ void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
     if (i > 0) Drain(link, kDrainQuietMs);
     bool read = false;
     const bool got = ReadListing(link, lines, read);
+    // Cut short by a stop: the run's end line says who stopped it.
+    if (AbortRequested()) {
+      aborted_ = true;
+      return;
+    }
     if (LineLost(link)) return;
     if (!got) {
       if (i > 0) continue;

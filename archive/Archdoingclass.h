@@ -116,6 +116,9 @@ class ArchDoingClass {
   // Reads of the Directory listing at most: two that agree, or a third that
   // agrees with one of them.
   static constexpr int kListingReads = 3;
+  // Reads of the status at most: two that agree on the serial and unique
+  // numbers, or a third that agrees with one of them.
+  static constexpr int kStatusReads = 3;
   // Receives every logged line (Windows-1250 text).
   using LineSink = std::function<void(const std::string& line)>;
   // Moves the progress display: called once with the number of lines per
