@@ -93,6 +93,16 @@ void ArchControlClass::Reset() {
   searchPos_ = headingPos_ = lineEndPos_ = 0;
 }
 
+ArchControlClass::Carry ArchControlClass::Carried() const {
+  return Carry{lastDocument_, heading_ != kFiscalHeading};
+}
+
+void ArchControlClass::Resume(const Carry& carry) {
+  lastDocument_ = carry.lastDocument;
+  heading_ = carry.plainHeading ? kPlainHeading : kFiscalHeading;
+  exclusion_ = carry.plainHeading ? kNonFiscalHeading : "";
+}
+
 bool ArchControlClass::IsPlainText(std::string_view block) {
   return !block.empty() && std::none_of(block.begin(), block.end(), IsForeignByte);
 }

@@ -67,6 +67,16 @@ class ArchControlClass {
   // 1 lets the document numbering restart at 1 without a reason in the text.
   void SetRestartValue(std::int64_t value) { restartValue_ = value; }
 
+  // What one check hands on to the next: the document numbering and the
+  // choice of daily-report heading. A default one is a fresh checker's.
+  struct Carry {
+    std::int32_t lastDocument = 0;
+    bool plainHeading = false;
+  };
+  Carry Carried() const;
+  // The next check goes on from `carry` instead of from the last check.
+  void Resume(const Carry& carry);
+
   int ResultCode() const { return resultCode_; }
   std::int32_t LastDocumentNumber() const { return lastDocument_; }
   const std::string& Heading() const { return heading_; }

@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -80,16 +82,27 @@ constexpr const char* kUnsoundBlock = " odczytany z b\xB3\xEA" "dem (kod kontrol
 constexpr const char* kTooLargeBlock = " odczytany z b\xB3\xEA" "dem (wi\xEAkszy ni\xBF plik Kopii";
 constexpr const char* kUnsoundTail = "), nie zapisano.";
 constexpr const char* kFilesLeft = "Nie zarchiwizowano plik\xF3w: ";
-constexpr const char* kSignatureRead = " odczytany z b\xB3\xEA" "dem (sygnatura), nie zapisano.";
 constexpr const char* kNotConfirmed = " nie zosta\xB3 potwierdzony w ";
 constexpr const char* kNotConfirmedTail = " odczytach, nie zapisano.";
 constexpr const char* kSignatureDiffers = ": sygnatura wydrukowana ";
 constexpr const char* kSignatureComputed = " r\xF3\xBFni si\xEA od obliczonej ";
 constexpr const char* kSignatureKept = "; zachowano dane Kopii (dwa jednakowe odczyty).";
-constexpr const char* kListingNotConfirmed =
-    " Nie mo\xBFna potwierdzi\xE6 zestawu plik\xF3w z Kopii Elektronicznej (odczyty si\xEA r\xF3\xBFni\xB9).";
 constexpr const char* kStatusNotConfirmed =
     " Nie mo\xBFna potwierdzi\xE6 numer\xF3w Kopii Elektronicznej (odczyty statusu si\xEA r\xF3\xBFni\xB9).";
+constexpr const char* kEntryNotConfirmed =
+    ": nie potwierdzono wiersza katalogu Kopii Elektronicznej (odczyty si\xEA r\xF3\xBFni\xB9), plik "
+    "zostanie odczytany w nast\xEApnym przebiegu.";
+constexpr const char* kNumberDiffers = ": raport dobowy nr ";
+constexpr const char* kNumberListed = ", a katalog Kopii podaje nr ";
+constexpr const char* kUnconfirmedOnDisk = ": nie potwierdzono w ";
+constexpr const char* kUnconfirmedOnDiskTail =
+    " odczytach, plik na dysku pozostaje bez zmian.";
+constexpr const char* kFilesUnconfirmed = "Nie potwierdzono plik\xF3w na dysku: ";
+// What the device prints after the signed data of a day: the blank-run mark
+// that centres the signature phrase, the phrase and its line end; after the
+// printed digits, two line ends.
+constexpr const char* kSignatureLineStart = "\x08\x2ASHA1 DANYCH DOBOWYCH\x0D";
+constexpr const char* kSignatureLineEnd = "\x0D\x0D";
 constexpr const char* kDiskFull = "Brak miejsca na dysku: nie zapisano ";
 constexpr const char* kDiskFullTail = ", dalsze pliki nie b\xEA" "d\xB9 odczytane.";
 
@@ -160,16 +173,116 @@ bool CanAppendTo(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
-// The entry lines of a listing, from the first that holds "Z0000" to the
-// last that names an entry: all the run takes from a listing.
-std::vector<std::string> EntryLines(const std::vector<std::string>& lines) {
-  std::size_t first = 0;
-  while (first < lines.size() && lines[first].find("Z0000") == std::string::npos) ++first;
-  std::size_t end = lines.size();
-  while (end > first && !ContainsEntryName(lines[end - 1])) --end;
-  return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(first),
-                                  lines.begin() + static_cast<std::ptrdiff_t>(end));
+// The file number an entry line names: the four digits after the "Z" that
+// begins it (blanks before it aside); -1 for a line that names no entry.
+int EntryNumber(std::string_view line) {
+  const std::size_t z = line.find_first_not_of(' ');
+  if (z == std::string_view::npos || line[z] != 'Z' || z + 5 > line.size()) return -1;
+  int number = 0;
+  for (std::size_t k = z + 1; k < z + 5; ++k) {
+    if (!IsDigit(line[k])) return -1;
+    number = number * 10 + (line[k] - '0');
+  }
+  return number;
 }
+
+// The entry lines of several reads of the Directory listing, matched by the
+// file number they name. A line is taken when two reads hold it byte for
+// byte.
+class ListingVotes {
+ public:
+  void Add(const std::vector<std::string>& lines) {
+    ++reads_;
+    std::set<std::string> lineSeen;
+    std::set<int> numberSeen;
+    // Lines since the last entry that name none: between two entries they
+    // are unreadable entry lines, after the last one the capacity lines.
+    std::vector<std::string> pending;
+    bool entries = false;
+    for (const std::string& line : lines) {
+      const int number = EntryNumber(line);
+      if (number < 0) {
+        if (entries) pending.push_back(line);
+        continue;
+      }
+      for (const std::string& odd : pending)
+        if (odd.find_first_not_of(' ') != std::string::npos && lineSeen.insert(odd).second)
+          ++odd_[odd];
+      pending.clear();
+      entries = true;
+      if (!lineSeen.insert(line).second) continue;
+      Entry& entry = entries_[number];
+      if (numberSeen.insert(number).second) ++entry.reads;
+      const auto same = std::find_if(entry.lines.begin(), entry.lines.end(),
+                                     [&](const auto& l) { return l.first == line; });
+      if (same != entry.lines.end()) {
+        ++same->second;
+      } else {
+        entry.lines.emplace_back(line, 1);
+      }
+    }
+    if (entries) tail_ = std::move(pending);
+  }
+  // Lines between entries that name no entry, held by two reads or more.
+  std::vector<std::string> Unreadable() const {
+    std::vector<std::string> out;
+    for (const auto& [line, count] : odd_)
+      if (count >= 2) out.push_back(line);
+    return out;
+  }
+
+  int Reads() const { return reads_; }
+  bool AnyEntry() const { return !entries_.empty(); }
+  // Every number seen has a line that two reads agree on.
+  bool Settled() const {
+    return std::all_of(entries_.begin(), entries_.end(),
+                       [](const auto& e) { return e.second.Taken(); });
+  }
+  // The lines taken, in number order (lines of one number as first read).
+  std::vector<std::string> Taken() const {
+    std::vector<std::string> out;
+    for (const auto& [number, entry] : entries_)
+      for (const auto& [line, count] : entry.lines)
+        if (count >= 2) out.push_back(line);
+    return out;
+  }
+  // The numbers no two reads agree on. A number that only one read of three
+  // or more gave, outside the numbers taken, is a changed digit of another
+  // line: the module never listed it.
+  std::vector<int> Unsettled() const {
+    int lowest = -1;
+    int highest = -1;
+    for (const auto& [number, entry] : entries_) {
+      if (!entry.Taken()) continue;
+      if (lowest < 0) lowest = number;
+      highest = number;
+    }
+    std::vector<int> out;
+    for (const auto& [number, entry] : entries_) {
+      if (entry.Taken()) continue;
+      const bool stray = entry.reads == 1 && reads_ >= 3 && lowest >= 0 &&
+                         (number < lowest || number > highest);
+      if (!stray) out.push_back(number);
+    }
+    return out;
+  }
+  // The lines after the last entry of the last read that held entries (the
+  // capacity lines).
+  const std::vector<std::string>& Tail() const { return tail_; }
+
+ private:
+  struct Entry {
+    std::vector<std::pair<std::string, int>> lines;  // each line and how many reads held it
+    int reads = 0;                                   // reads that named the number
+    bool Taken() const {
+      return std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.second >= 2; });
+    }
+  };
+  std::map<int, Entry> entries_;
+  std::map<std::string, int> odd_;
+  std::vector<std::string> tail_;
+  int reads_ = 0;
+};
 
 // The day's signature of a block as the signature window computes it from
 // an archive file: none for a block that does not decode whole or whose text
@@ -335,6 +448,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   checker_.Reset();
   ArchiveCheckTolerance = false;
   directoryLines_.Clear();
+  summaryLines_.clear();
+  entriesSeen_ = false;
   diskFiles_.Clear();
 
   // Every wait of the module steps ends as soon as the run is asked to stop.
@@ -543,15 +658,31 @@ bool ArchDoingClass::ReadListing(KolvarCopyClass& link, std::vector<std::string>
 }
 
 void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
-  // A listing is used when two reads give the same entry lines, byte for
-  // byte: a changed digit would name a file the module never listed, or
-  // fetch another file under a name. The heading and capacity lines name
-  // nothing, so a change there costs no read.
-  std::vector<std::vector<std::string>> entries;
   std::vector<std::string> lines;
-  const int reads = request_->confirm ? kListingReads : 1;
-  bool agreed = false;
-  for (int i = 0; i < reads && !agreed && !AbortRequested(); ++i) {
+  if (!request_->confirm) {
+    bool read = false;
+    const bool got = ReadListing(link, lines, read);
+    if (AbortRequested()) {
+      aborted_ = true;
+      return;
+    }
+    if (LineLost(link)) return;
+    if (!got) {
+      NoListing(read);
+      return;
+    }
+    for (std::string& line : lines) directoryLines_.Add(new std::string(std::move(line)));
+    return;
+  }
+  // The listing is confirmed entry by entry: an entry line is taken when two
+  // reads give it byte for byte (a changed digit would name a file the
+  // module never listed, or fetch another file under a name). Lines are
+  // matched by the file number they name, so a change in one line costs
+  // that line one more read, not the whole listing. The heading and capacity
+  // lines name nothing and are not confirmed.
+  ListingVotes votes;
+  bool anyRead = false;
+  for (int i = 0; i < kListingReads; ++i) {
     if (i > 0) Drain(link, kDrainQuietMs);
     bool read = false;
     const bool got = ReadListing(link, lines, read);
@@ -563,30 +694,40 @@ void ArchDoingClass::ReadDirectoryLines(KolvarCopyClass& link) {
     if (LineLost(link)) return;
     if (!got) {
       if (i > 0) continue;
-      const std::string line =
-          "<" + portName_ + "> " + uniqueNumber_ + (read ? kEmptyDirectory : kNoDirectory);
-      Log(line);
-      Fail(kDeviceFailed, line);
-      aborted_ = true;
+      NoListing(read);
       return;
     }
-    std::vector<std::string> these = EntryLines(lines);
-    {
-      const CpuTime cpu(confirmCpu_);
-      agreed = !request_->confirm ||
-               std::find(entries.begin(), entries.end(), these) != entries.end();
-    }
-    entries.push_back(std::move(these));
+    anyRead = true;
+    const CpuTime cpu(confirmCpu_);
+    votes.Add(lines);
+    if (votes.Reads() >= 2 && votes.Settled()) break;
   }
-  if (AbortRequested()) return;
-  if (!agreed) {
-    const std::string line = "<" + portName_ + "> " + uniqueNumber_ + kListingNotConfirmed;
+  if (!anyRead) return;
+  const CpuTime cpu(confirmCpu_);
+  for (const std::string& line : votes.Taken()) directoryLines_.Add(new std::string(line));
+  summaryLines_ = votes.Tail();
+  entriesSeen_ = votes.AnyEntry();
+  // As the module holds them: skipped, and the run does not succeed.
+  for (const std::string& line : votes.Unreadable()) {
+    const std::string text = kSkippedLine + line;
+    Log(text);
+    Fail(kDeviceFailed, text);
+  }
+  for (const int number : votes.Unsettled()) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Z%04d", number);
+    const std::string line = "<" + portName_ + "> " + name + kEntryNotConfirmed;
     Log(line);
     Fail(kDeviceFailed, line);
-    aborted_ = true;
-    return;
   }
-  for (std::string& line : lines) directoryLines_.Add(new std::string(std::move(line)));
+}
+
+void ArchDoingClass::NoListing(bool read) {
+  const std::string line =
+      "<" + portName_ + "> " + uniqueNumber_ + (read ? kEmptyDirectory : kNoDirectory);
+  Log(line);
+  Fail(kDeviceFailed, line);
+  aborted_ = true;
 }
 
 void ArchDoingClass::ListDiskFiles() {
@@ -612,6 +753,18 @@ void ArchDoingClass::ListDiskFiles() {
 }
 
 void ArchDoingClass::TrimDirectoryLines(DirInterpreterClass& parser) {
+  if (request_->confirm) {
+    // The confirmed listing holds entry lines only.
+    for (const std::string& line : summaryLines_) {
+      std::string summary = line;
+      parser.ParseSummary(summary);
+    }
+    if (!entriesSeen_) {
+      Log(kCopyEmpty);
+      aborted_ = true;  // nothing to archive: straight to the end
+    }
+    return;
+  }
   while (!directoryLines_.Empty() && directoryLines_.At(0)->find("Z0000") == std::string::npos)
     RemoveLineAt(directoryLines_, 0);
   // The capacity lines at the end. Entry lines start with their name, with
@@ -633,13 +786,19 @@ void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& pa
   Log(kVerifying);
   if (progress) progress(std::max(1, directoryLines_.Count() / 2000) + 1);
 
-  std::string left;
-  int leftCount = 0;
+  // Files that are not in place after the run: missing ones, and ones on
+  // disk that could not be confirmed.
+  std::vector<std::string> missing;
+  std::vector<std::string> unconfirmed;
   const std::size_t from = uniqueNumber_.find_first_not_of(' ');
   const std::string unique =
       from == std::string::npos
           ? std::string()
           : uniqueNumber_.substr(from, uniqueNumber_.find_last_not_of(' ') + 1 - from);
+  // The numbering a file's check goes on from: the last file's that ended
+  // sound, or a fresh one after a file that did not (what became of one file
+  // never decides another's check).
+  ArchControlClass::Carry carry;
   for (int i = 0; i < directoryLines_.Count(); ++i) {
     if (AbortRequested()) return;
     std::string& line = *directoryLines_.At(i);
@@ -657,17 +816,30 @@ void ArchDoingClass::ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& pa
       Fail(kDeviceFailed, text);
       continue;
     }
-    if (!ArchiveOne(link, parser)) {
-      const std::string name = parser.name + "_" + parser.date + ".ej";
-      if (leftCount++ < 5) left += (left.empty() ? "" : ", ") + name;
+    const FileState state = ArchiveOne(link, parser, carry);
+    const std::string name = parser.name + "_" + parser.date + ".ej";
+    if (state == FileState::kInPlace) {
+      carry = checker_.Carried();
+    } else {
+      carry = ArchControlClass::Carry{};
+      if (state == FileState::kMissing) missing.push_back(name);
+      if (state == FileState::kUnconfirmed) unconfirmed.push_back(name);
     }
     if (LineLost(link)) return;
     // Every further block would fail to be written the same way.
     if (diskFull_) return;
   }
-  if (leftCount > 0 && result_ >= 0)
-    Fail(kDeviceFailed, kFilesLeft + left + (leftCount > 5 ? ", ..." : "") + " (" +
-                            std::to_string(leftCount) + ")");
+  if (AbortRequested() || result_ < 0) return;
+  // Names of at most five files, then how many.
+  const auto listed = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t k = 0; k < names.size() && k < 5; ++k) text += (k > 0 ? ", " : "") + names[k];
+    return text + (names.size() > 5 ? ", ..." : "") + " (" + std::to_string(names.size()) + ")";
+  };
+  std::string why;
+  if (!missing.empty()) why = kFilesLeft + listed(missing);
+  if (!unconfirmed.empty()) why += (why.empty() ? "" : "; ") + (kFilesUnconfirmed + listed(unconfirmed));
+  if (!why.empty()) Fail(kDeviceFailed, why);
 }
 
 // The file of that name; of copies whose names differ only in letter case,
@@ -749,91 +921,137 @@ bool ArchDoingClass::Save(const std::string& name, const std::string& path,
   return true;
 }
 
-bool ArchDoingClass::ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry) {
+// A file on disk that is a signed day and holds nothing its signature and
+// the device's layout do not settle: every token's every bit counts, the
+// day's signature verifies over its data, its report number is the one the
+// Directory gives, and after the signed data stands exactly what the device
+// prints there: the blank-run mark that centres "SHA1 DANYCH DOBOWYCH", the
+// phrase, its line end, the printed digits, two line ends, and then the end
+// byte. A file that holds anything else is kept only when the module sends
+// the same bytes.
+bool ArchDoingClass::SettledOnDisk(std::string_view block, const DirInterpreterClass& entry) {
+  if (!dlz::EveryBitCounts(block)) return false;
+  std::string text;
+  if (dlz::Decode(block, text) != dlz::kOk || text.find('\x0C') == std::string::npos) return false;
+  const journal::DaySignature day = journal::SignDay(text);
+  if (!VerifiedDayOf(day, entry) || !day.Matches()) return false;
+  const std::string trailer = std::string(kSignatureLineStart) + day.printed + kSignatureLineEnd;
+  return day.cut != std::string::npos && text.size() - day.cut == trailer.size() &&
+         text.compare(day.cut, std::string::npos, trailer) == 0;
+}
+
+ArchDoingClass::FileState ArchDoingClass::ArchiveOne(KolvarCopyClass& link,
+                                                     const DirInterpreterClass& entry,
+                                                     const ArchControlClass::Carry& carry) {
   const std::string name = entry.name + "_" + entry.date + ".ej";
   const FileDirType* onDisk = FindOnDisk(name);
   const std::string diskName = onDisk != nullptr ? onDisk->fileName : name;
   const std::string path = NativePath(archiveDirectory_ + diskName).string();
+  const std::string shown = "Plik: " + archiveDirectory_ + name;
   const bool confirm = request_->confirm;
-  // Sound reads not yet confirmed, to find two equal ones among them.
-  std::vector<std::string> reads;
-  // The file on disk when it passes the checks; when it may be the module's
-  // own (no signature, or one that differs) it counts as one read.
+  // Every check of this file starts from the same numbering.
+  const auto check = [&](const iBuffer& block) {
+    checker_.Resume(carry);
+    checker_.SetRestartValue(entry.firstNumber);
+    return Sound(block);
+  };
+  // The file on disk, when it passes the checks: the bytes one read of the
+  // module must bring to confirm it.
   std::string disk;
   // Every file on disk is checked, the opening file and the closing
   // printout too (as plain text where they are no compressed stream).
   if (onDisk != nullptr) {
-    checker_.SetRestartValue(entry.firstNumber);
     checker_.LoadFile(path);
-    if (Sound(checker_.Block())) {
-      if (!confirm) return true;
+    const iBuffer loaded = checker_.Block();
+    if (check(loaded)) {
+      if (!confirm) return FileState::kInPlace;
       const CpuTime cpu(confirmCpu_);
-      disk.assign(checker_.Block().View());
-      const journal::DaySignature day = SignatureOf(disk);
-      // A signed day whose signature verifies is sound when it is the day
-      // the Directory lists under that name; anything else may still be the
-      // module's own bytes.
-      if (VerifiedDayOf(day, entry)) return true;
-      reads.push_back(disk);
+      disk.assign(loaded.View());
+      if (SettledOnDisk(disk, entry)) return FileState::kInPlace;
     }
   }
-  for (int attempt = 0; attempt < (confirm ? kMaxReads : kAttempts); ++attempt) {
+  // Sound reads not yet confirmed, to find two equal ones among them.
+  std::vector<std::string> reads;
+  int attempts = 0;
+  int sound = 0;
+  int unsoundCode = 0;
+  bool tooLarge = false;
+  const int bound = confirm ? kMaxReads : kAttempts;
+  for (; attempts < bound; ++attempts) {
     if (!ReadBlock(link, entry.fileNumber)) {
-      if (AbortRequested()) return false;  // cut short by the stop: nothing written
-      Log("Plik: " + archiveDirectory_ + name + kReadFailed);
-      if (deviceLost_) return false;
+      if (AbortRequested()) return FileState::kStopped;  // nothing written
+      if (deviceLost_) return FileState::kStopped;
       Drain(link, kDrainQuietMs);
       continue;
     }
     ++filesRead_;
-    checker_.SetRestartValue(entry.firstNumber);
     // A block that fails its check never reaches the archive: a file that
     // was missing stays missing, an unsound one stays as it was, and the
     // next run reads it again.
-    if (!Sound(data_)) {
-      const bool tooLarge = static_cast<std::int64_t>(data_.Length()) > ArchiveFileLimit();
-      Log("Plik: " + archiveDirectory_ + name +
-          (tooLarge ? std::string(kTooLargeBlock)
-                    : kUnsoundBlock + std::to_string(checker_.ResultCode())) +
-          kUnsoundTail);
+    if (!check(data_)) {
+      tooLarge = static_cast<std::int64_t>(data_.Length()) > ArchiveFileLimit();
+      unsoundCode = checker_.ResultCode();
       Drain(link, kDrainQuietMs);
       continue;
     }
-    if (!confirm) return Save(name, path, data_.View());
+    ++sound;
+    if (!confirm) return Save(name, path, data_.View()) ? FileState::kInPlace : FileState::kMissing;
     const std::string_view block = data_.View();
-    journal::DaySignature day;
     bool confirmed = false;
     bool asOnDisk = false;
     {
       const CpuTime cpu(confirmCpu_);
-      day = SignatureOf(block);
-      // A sound day of another number is what a request changed on the way
-      // brings: it counts as one read, never as the file asked for.
-      confirmed = VerifiedDayOf(day, entry) ||
-                  std::find(reads.begin(), reads.end(), block) != reads.end();
+      // One read the same as the file on disk confirms the file; otherwise
+      // two reads the same byte for byte confirm the module's block.
+      asOnDisk = !disk.empty() && disk == block;
+      confirmed = asOnDisk || std::find(reads.begin(), reads.end(), block) != reads.end();
       if (!confirmed) reads.emplace_back(block);
-      asOnDisk = onDisk != nullptr && disk == block;
     }
     // (The reply ended where the module ends a block: the pause before the
     // next request is drain enough.)
-    if (!confirmed) {
-      if (day.Signed()) Log("Plik: " + archiveDirectory_ + name + kSignatureRead);
-      continue;
-    }
-    if (!day.Matches() && day.Signed()) {
-      // Two reads the same byte for byte: the module holds the day so.
-      const std::string note = "Plik: " + archiveDirectory_ + name + kSignatureDiffers +
-                               day.printed + kSignatureComputed + Upper(day.digest) +
-                               kSignatureKept;
-      Log(note);
-      notes_.push_back(note);
-    }
-    // The file on disk holds these bytes already.
-    if (asOnDisk) return true;
-    return Save(name, path, block);
+    if (!confirmed) continue;
+    NoteWhatTheModuleHolds(shown, block, entry);
+    if (asOnDisk) return FileState::kInPlace;
+    return Save(name, path, block) ? FileState::kInPlace : FileState::kMissing;
   }
-  if (confirm && !deviceLost_ && !AbortRequested())
-    Log("Plik: " + archiveDirectory_ + name + kNotConfirmed + std::to_string(kMaxReads) +
-        kNotConfirmedTail);
-  return false;
+  if (AbortRequested() || deviceLost_) return FileState::kStopped;
+  // One line says what became of the file.
+  std::string line;
+  if (onDisk != nullptr) {
+    line = shown + kUnconfirmedOnDisk + std::to_string(attempts) + kUnconfirmedOnDiskTail;
+  } else if (sound > 0 || !confirm) {
+    line = shown + kNotConfirmed + std::to_string(attempts) + kNotConfirmedTail;
+  } else if (unsoundCode != 0 || tooLarge) {
+    line = shown + (tooLarge ? std::string(kTooLargeBlock)
+                             : kUnsoundBlock + std::to_string(unsoundCode)) +
+           kUnsoundTail;
+  } else {
+    line = shown + kReadFailed;
+  }
+  Log(line);
+  return onDisk != nullptr ? FileState::kUnconfirmed : FileState::kMissing;
+}
+
+// A block two reads agree on is what the module holds, also where its
+// printed signature or its report number says otherwise: it is kept, and one
+// line says so.
+void ArchDoingClass::NoteWhatTheModuleHolds(const std::string& shown, std::string_view block,
+                                           const DirInterpreterClass& entry) {
+  journal::DaySignature day;
+  {
+    const CpuTime cpu(confirmCpu_);
+    day = SignatureOf(block);
+  }
+  if (!day.Signed()) return;
+  std::string note;
+  if (!day.Matches()) {
+    note = shown + kSignatureDiffers + day.printed + kSignatureComputed + Upper(day.digest) +
+           kSignatureKept;
+  } else if (ParseInt64Lenient(day.reportNumber) != entry.firstNumber) {
+    note = shown + kNumberDiffers + day.reportNumber + kNumberListed +
+           std::to_string(entry.firstNumber) + kSignatureKept;
+  }
+  if (note.empty()) return;
+  Log(note);
+  notes_.push_back(note);
 }

@@ -15,25 +15,25 @@
 // that was archived before as it was.
 //
 // A noisy line can change a block so that it still passes the block checks
-// (a changed letter of the compressed stream decodes into other letters), so
-// every block is confirmed before it gets its name:
-//   - a block whose last document is a signed daily report is sound when the
-//     day's signature, computed again from its data, equals the one printed
-//     and its report number is the one the Directory gives for the file;
-//   - any other block (the opening and closing files, a day without a signed
-//     report, another day than the one asked for) is sound when two reads
-//     are the same byte for byte;
-//   - a signed block whose two reads are the same byte for byte but whose
-//     signature differs is what the module holds: it is kept, and the run
-//     says so (both signatures) without failing.
-// A file gets at most kMaxReads reads a run. The Directory listing is used
-// only when two reads give the same entry lines, and only names that carry
-// the unique number of the module's status. A file already on disk is sound
-// when it passes the checks and, for a signed day, its signature verifies
-// and its report number is the one the Directory gives; a file without a
-// signature (or whose signature or number differs) is sound when one read
-// of the module gives the same bytes. Anything else is replaced by the module's
-// confirmed file.
+// (a changed letter of the compressed stream decodes into other letters, a
+// bit the decoder ignores changes no letter at all), and a day's signature
+// covers only part of its block, so a block from the module gets its name
+// only when two reads are the same byte for byte. A signed day whose two
+// equal reads hold a signature that differs from its data, or a report
+// number other than the Directory's, is what the module holds: it is kept,
+// and the run says so without failing. A file gets at most kMaxReads reads a
+// run.
+//
+// A file already on disk stays without a read only when nothing in its
+// bytes lies outside what its signature and the device's layout settle (see
+// SettledOnDisk); any other file on disk stays when one read of the module
+// brings the same bytes, and is otherwise replaced by the module's confirmed
+// block. The check of one file never depends on what became of another.
+//
+// The status is taken when two reads agree on the serial and unique numbers;
+// the Directory listing is confirmed entry by entry (two reads giving an
+// entry's line byte for byte), and only names that carry the unique number
+// of the module's status are used.
 #pragma once
 
 #include <atomic>
@@ -107,15 +107,15 @@ class ArchDoingClass {
   static constexpr std::int32_t kWriteFailed = -205;     // directory or archive file not written
   static constexpr std::int32_t kAborted = -512;
 
-  // Reads of one file at most in a run. A clean line confirms a signed day
-  // in one read and any other file in two; four leave room for two spoiled
-  // reads of a file that needs two equal ones, while a line too noisy for
-  // that costs a file no more than four block transfers before the run goes
-  // on (the next run reads the file again).
-  static constexpr int kMaxReads = 4;
-  // Reads of the Directory listing at most: two that agree, or a third that
-  // agrees with one of them.
-  static constexpr int kListingReads = 3;
+  // Reads of one file at most in a run. A clean line confirms a file in two
+  // reads (one for a file on disk that it confirms); six leave room for four
+  // spoiled reads, while a line too noisy for that costs a file no more than
+  // six block transfers before the run goes on (the next run reads the file
+  // again).
+  static constexpr int kMaxReads = 6;
+  // Reads of the Directory listing at most: every entry line needs two reads
+  // that give it byte for byte.
+  static constexpr int kListingReads = 4;
   // Reads of the status at most: two that agree on the serial and unique
   // numbers, or a third that agrees with one of them.
   static constexpr int kStatusReads = 3;
@@ -165,14 +165,27 @@ class ArchDoingClass {
   // Whether the module has gone; the first time, says so and ends the run.
   bool LineLost(KolvarCopyClass& link);
   void ReadDirectoryLines(KolvarCopyClass& link);
+  // The listing could not be read (read: it came empty).
+  void NoListing(bool read);
   // One read of the listing cut into its lines; false when nothing came.
   bool ReadListing(KolvarCopyClass& link, std::vector<std::string>& lines, bool& read);
   void ListDiskFiles();
   void TrimDirectoryLines(DirInterpreterClass& parser);
   void ArchiveFiles(KolvarCopyClass& link, DirInterpreterClass& parser,
                     const ProgressSetup& progress);
-  // One Directory line: true when a sound file is on disk afterwards.
-  bool ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry);
+  // What became of one Directory entry's file.
+  enum class FileState {
+    kInPlace,      // the module's file is on disk
+    kMissing,      // not on disk
+    kUnconfirmed,  // on disk as it was, but not confirmed
+    kStopped,      // the run was stopped or the module lost meanwhile
+  };
+  // One Directory entry; each check of its file goes on from `carry`.
+  FileState ArchiveOne(KolvarCopyClass& link, const DirInterpreterClass& entry,
+                       const ArchControlClass::Carry& carry);
+  static bool SettledOnDisk(std::string_view block, const DirInterpreterClass& entry);
+  void NoteWhatTheModuleHolds(const std::string& shown, std::string_view block,
+                              const DirInterpreterClass& entry);
   // Writes a confirmed block under its name; false when it could not.
   bool Save(const std::string& name, const std::string& path, std::string_view block);
   bool ReadBlock(KolvarCopyClass& link, int number);
@@ -189,6 +202,9 @@ class ArchDoingClass {
   std::string serialNumber_;
   std::string uniqueNumber_;
   DynamicPtrArrayClass<std::string> directoryLines_;
+  // The capacity lines of a confirmed listing, and whether it named any entry.
+  std::vector<std::string> summaryLines_;
+  bool entriesSeen_ = false;
   DynamicPtrArrayClass<FileDirType> diskFiles_;
 
   ArchControlClass checker_;

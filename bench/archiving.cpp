@@ -1,12 +1,20 @@
 // An archiving run of a year's journal (370 daily files and the closing file)
 // from the simulated module at a real line's pace (115200 baud, 10 bits a
 // byte) into an empty archive directory, without and with the confirmation
-// of blocks (the second argument). Reported: the bytes the module sent per
-// second, as a share of the line rate, and the thread CPU time the
-// confirmation took, as a share of the run's wall time. Every file is
-// checked against the module's block.
+// of blocks (the second argument: every block then read twice). Reported:
+// the bytes the module sent per second, as a share of the line rate, and the
+// thread CPU time the confirmation took, as a share of the run's wall time.
+// Every file is checked against the module's block.
+//
+// And the nightly run: the same year already archived and one new day on
+// the module. Reported: its time and the bytes the module sent.
+//
+// And repeated runs into one folder over a line that flips a bit of what the
+// module sends (one flip per 5,000 bytes on average), without the line's
+// pace: how many runs it takes until a run completes the archive.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +24,7 @@
 
 #include "archive/Archdoingclass.h"
 #include "tests/fixtures/JournalFixture.h"
+#include "tests/sim/Bitfliprelay.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PtyHarness.h"
 
@@ -38,6 +47,7 @@ void BM_ArchiveYearAtLineRate(benchmark::State& state) {
   // A shop's day: some tens of receipts.
   options.receiptsMin = 30;
   options.receiptsMax = 60;
+  options.endAfterSignature = true;  // days as the module serves them
   sim::JournalConfig config = fixtures::ToJournalConfig(fixtures::GenerateJournal(options));
   // The simulated module takes a block request at once (a real one does not
   // wait for more bytes after the 'F').
@@ -122,6 +132,140 @@ BENCHMARK(BM_ArchiveYearAtLineRate)
     ->Args({370, 0})
     ->Args({370, 1})
     ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// A year archived the night before (every file but the newest day on disk,
+// as the module holds it), one run.
+void BM_NightlyRun(benchmark::State& state) {
+  fixtures::JournalOptions options;
+  options.days = static_cast<int>(state.range(0)) + 1;
+  options.receiptsMin = 30;
+  options.receiptsMax = 60;
+  options.endAfterSignature = true;
+  sim::JournalConfig config = fixtures::ToJournalConfig(fixtures::GenerateJournal(options));
+  config.afterFGraceMs = 0;
+  sim::JournalModel reference(config);
+  const auto nameOf = [&](const sim::JournalFile& f) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, config.uniqueNumber.c_str(),
+                  f.date.c_str());
+    return std::string(name);
+  };
+  double seconds = 0;
+  std::int64_t sent = 0;
+  std::int64_t reads = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim::TempWorkDir work;
+    const auto archive = work.Path() / "archiwum";
+    std::filesystem::create_directories(archive);
+    for (std::size_t i = 0; i + 1 < config.files.size(); ++i)
+      std::ofstream(archive / nameOf(config.files[i]), std::ios::binary)
+          << reference.BlockReply(config.files[i].number);
+    auto module = std::make_shared<sim::JournalModel>(config);
+    sim::PtyDevice device(module, 9);
+    device.SetLineRate(kBaud);
+    state.ResumeTiming();
+    ArchRunRequest request;
+    request.portName = device.PortName();
+    request.archiveDirectory = archive.string();
+    ArchDoingClass run;
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = run.Run(request, [](const std::string&) {});
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const std::string& r : module->Requests()) {
+      if (r.rfind("block ", 0) == 0) {
+        ++reads;
+        sent += static_cast<std::int64_t>(reference.BlockReply(std::stoi(r.substr(6))).size());
+      } else if (r == "status") {
+        sent += static_cast<std::int64_t>(reference.StatusReply().size());
+      } else if (r == "directory") {
+        sent += static_cast<std::int64_t>(reference.DirectoryReply().size());
+      }
+    }
+    if (result != ArchDoingClass::kSucceeded) {
+      state.SkipWithError(("the run failed: " + run.FailureReason()).c_str());
+      return;
+    }
+    for (const auto& f : config.files) {
+      if (ReadAll(archive / nameOf(f)) != module->BlockReply(f.number)) {
+        state.SkipWithError("an archived file differs from the module's block");
+        return;
+      }
+    }
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["files"] = static_cast<double>(config.files.size());
+  state.counters["seconds"] = seconds / runs;
+  state.counters["bytes_sent"] = static_cast<double>(sent) / runs;
+  state.counters["block_reads"] = static_cast<double>(reads) / runs;
+}
+BENCHMARK(BM_NightlyRun)
+    ->ArgNames({"days_on_disk"})
+    ->Arg(370)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void BM_RepeatedRunsOnANoisyLine(benchmark::State& state) {
+  fixtures::JournalOptions options;
+  options.days = static_cast<int>(state.range(0));
+  options.receiptsMin = 5;
+  options.receiptsMax = 12;
+  options.closing = true;
+  options.endAfterSignature = true;
+  const sim::JournalConfig config = fixtures::ToJournalConfig(fixtures::GenerateJournal(options));
+  const auto flipEvery = static_cast<std::uint32_t>(state.range(1));
+  double runs = 0;
+  double flips = 0;
+  int most = 0;
+  std::uint32_t seed = 0;
+  for (auto _ : state) {
+    ++seed;
+    sim::TempWorkDir work;
+    auto module = std::make_shared<sim::JournalModel>(config);
+    auto relay = std::make_shared<sim::BitFlipRelay>(module, seed, flipEvery);
+    sim::PtyDevice device(relay, 9);
+    const auto archive = work.Path() / "archiwum";
+    int run = 0;
+    bool complete = false;
+    while (!complete && run < 40) {
+      ++run;
+      ArchRunRequest request;
+      request.portName = device.PortName();
+      request.archiveDirectory = archive.string();
+      ArchDoingClass doing;
+      complete = doing.Run(request, [](const std::string&) {}) == ArchDoingClass::kSucceeded;
+    }
+    for (const auto& f : config.files) {
+      char name[64];
+      std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, config.uniqueNumber.c_str(),
+                    f.date.c_str());
+      const auto path = archive / name;
+      if (std::filesystem::exists(path) && ReadAll(path) != module->BlockReply(f.number)) {
+        state.SkipWithError("an archived file differs from the module's block");
+        return;
+      }
+    }
+    if (!complete) {
+      state.SkipWithError("no run completed the archive in 40 runs");
+      return;
+    }
+    runs += run;
+    most = std::max(most, run);
+    flips += static_cast<double>(relay->Flips().size());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["files"] = static_cast<double>(config.files.size());
+  state.counters["runs_to_complete"] = runs / n;
+  state.counters["most_runs"] = most;
+  state.counters["flips"] = flips / n;
+}
+BENCHMARK(BM_RepeatedRunsOnANoisyLine)
+    ->ArgNames({"days", "flip_every"})
+    ->Args({60, 5000})
+    ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 

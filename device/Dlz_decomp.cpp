@@ -188,6 +188,43 @@ int Decode(std::string_view stream, std::string& out) {
   return kNoMemory;
 }
 
+bool EveryBitCounts(std::string_view stream) {
+  const auto* in = reinterpret_cast<const unsigned char*>(stream.data());
+  const std::size_t n = stream.size();
+  std::size_t written = 0;
+  unsigned t[4] = {};
+  unsigned k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned b = in[i];
+    if (b == kEndByte) return k == 0 && i + 1 == n;
+    if (b < 0x80) {
+      if (k == 4) return false;
+      t[k++] = b;
+      continue;
+    }
+    // A fifth byte: the decoder passes the rest through undecoded.
+    if (k == 4) return false;
+    std::size_t length = 0;
+    std::size_t distance = 0;
+    if (k == 1) {
+      length = (t[0] & 1) + 2;
+      distance = t[0] >> 1;
+    } else if (k == 2) {
+      length = (t[0] & 7) + 2;
+      distance = (t[1] << 4) | (t[0] >> 3);
+    } else if (k == 3) {
+      if ((t[2] & 0x60) != 0) return false;
+      length = ((t[0] | ((t[1] & 1) << 7)) + 2) & 0xFF;
+      distance = ((t[2] & 0x1F) << 6) | (t[1] >> 1);
+      if (length == 0) return false;
+    }
+    if (length > 0 && distance + 1 > written) return false;
+    written += length + 1;
+    k = 0;
+  }
+  return false;
+}
+
 }  // namespace dlz
 
 DLZ_DecompClass::DLZ_DecompClass(iBuffer* source, iBuffer* destination)

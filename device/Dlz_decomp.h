@@ -45,6 +45,16 @@ inline constexpr unsigned char kEndByte = 0xFF;
 // returns one of the results above. Never throws; on kNoMemory `out` is empty.
 int Decode(std::string_view stream, std::string& out);
 
+// True when the stream is one that no other stream decodes like: it ends with
+// its one 0xFF, every token before it is closed, and every bit of every token
+// counts. The decoder ignores bits 5 and 6 of a four-byte token's third byte,
+// the distance of a four-byte token whose copy length wraps to 0, the bytes
+// of a token that the 0xFF cuts off, and the distance of a copy that reaches
+// back before the first output byte (the ring's zeros); a stream that uses
+// any of these decodes like another stream, so its bytes are not settled by
+// its text.
+bool EveryBitCounts(std::string_view stream);
+
 }  // namespace dlz
 
 // One decompression from a source buffer into a destination buffer. Callers

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expect;
   const int expectResult = RingDecode(in, expect);
   if (result != expectResult || out != expect) std::abort();
+  // A stream whose every bit counts is a whole one.
+  if (dlz::EveryBitCounts(in) && result != dlz::kOk) std::abort();
   if (result != dlz::kTokenTooLong) {
     for (char c : out)
       if (static_cast<unsigned char>(c) >= 0x80) std::abort();

@@ -289,6 +289,10 @@ struct DaySignature {
   // last document is no signed daily report.
   std::string printed;
   std::string reportNumber;  // the report's number as printed; empty: none
+  // Where the signed data stop in the day's text (two bytes before the
+  // "SHA1" of the signature line); npos when nothing was signed, or when the
+  // text holds 0xFF bytes (left out of the signed data, so offsets differ).
+  std::size_t cut = std::string::npos;
   bool Signed() const { return !printed.empty(); }
   // The printed signature equals the digest (the device prints it in upper
   // case).

@@ -134,6 +134,7 @@ struct SignatureForm {
   bool numberFound = false;
   std::string number;   // the (up to) four number characters
   bool cut = false;          // the signature line stands where it belongs
+  std::size_t cutAt = 0;     // where, in the report given
   std::string signedForm;    // the printer form up to the cut, filler left out
 };
 
@@ -168,6 +169,7 @@ SignatureForm FormOf(std::string_view v, int alternate) {
   }
   if (cut == std::string_view::npos) return form;
   form.cut = true;
+  form.cutAt = cut;
   std::string out = Convert(v, cut, alternate == 1);
   if (!out.empty() && out.front() == '\r') out.erase(0, 1);
   out.erase(std::remove(out.begin(), out.end(), '\xFF'), out.end());
@@ -261,6 +263,10 @@ DaySignature SignDay(std::string_view day) {
   result.digest = Sha1HexOfBytes(result.stream);
   result.printed = AsCString(parts.form.printed);
   if (parts.form.numberFound) result.reportNumber = AsCString(parts.form.number);
+  if (parts.form.cut && day.find('\xFF') == std::string_view::npos) {
+    const std::size_t feed = day.rfind('\x0C');
+    result.cut = (feed == std::string_view::npos ? 0 : feed) + parts.form.cutAt;
+  }
   return result;
 }
 

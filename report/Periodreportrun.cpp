@@ -91,6 +91,10 @@ void PeriodReportRun::FillCopyClosingLines() {
   std::memcpy(&copyClosingLine_[34], data.copyNumber.data(), 6);
   std::memcpy(&rangeLine_[3], data.openingDate.data(), 10);
   std::memcpy(&rangeLine_[14], data.openingTime.data(), 5);
+  // The opening date and time are taken from fixed places of the journal
+  // text; a line end found there must not break the heading line in two.
+  for (std::size_t i = 3; i < 19; ++i)
+    if (static_cast<unsigned char>(rangeLine_[i]) < 0x20) rangeLine_[i] = ' ';
 }
 
 // Cuts the next daily report from the input: from the end of the previous one

@@ -752,7 +752,7 @@ TEST(Process, AnInteractiveStartWithoutADisplayEndsSayingSo) {
 TEST(Process, ModuleGoneMidRunEndsNonZeroKeepingWhatWasArchived) {
   ArchivingSetup s(false);
   Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
-  ASSERT_TRUE(s.WaitForBlocks(5, 240000)) << p.Report();
+  ASSERT_TRUE(s.WaitForBlocks(7, 240000)) << p.Report();  // three files, two reads each
   const auto gone = platform::Clock::MonotonicMs();
   s.device.reset();
   const int status = p.WaitExit(60000);
@@ -766,7 +766,7 @@ TEST(Process, ModuleGoneMidRunEndsNonZeroKeepingWhatWasArchived) {
 TEST(Process, SigtermMidRunLeavesNothingHalfWritten) {
   ArchivingSetup s(false);
   Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string());
-  ASSERT_TRUE(s.WaitForBlocks(4, 240000)) << p.Report();
+  ASSERT_TRUE(s.WaitForBlocks(7, 240000)) << p.Report();  // three files, two reads each
   p.Signal(SIGTERM);
   EXPECT_EQ(p.WaitExit(60000), 128 + SIGTERM) << p.Report();
   EXPECT_GE(ExpectOnlySoundFiles(s.archive, s.config, *s.module), 3);
@@ -850,7 +850,7 @@ TEST(Process, SignalsInQuickSuccessionEndTheRunInOrder) {
     ArchivingSetup s(false);
     Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {},
               [] { ::setpgid(0, 0); });
-    ASSERT_TRUE(s.WaitForBlocks(3, 240000)) << p.Report();
+    ASSERT_TRUE(s.WaitForBlocks(5, 240000)) << p.Report();  // two files, two reads each
     for (int i = 0; i < c.count; ++i) {
       if (c.group) {
         p.SignalGroup(c.signo);
@@ -955,7 +955,7 @@ TEST(Process, SighupEndsTheRunInOrder) {
     // unless it sees to that itself.
     Program p({"COM5", s.archive.string(), "1"}, s.home.Path().string(), {},
               [] { ::signal(SIGPIPE, SIG_DFL); });
-    ASSERT_TRUE(s.WaitForBlocks(3, 240000)) << p.Report();
+    ASSERT_TRUE(s.WaitForBlocks(5, 240000)) << p.Report();  // two files, two reads each
     if (stderrGone) p.CloseStderr();
     p.Signal(SIGHUP);
     EXPECT_EQ(p.WaitExit(60000), 128 + SIGHUP) << p.Report();

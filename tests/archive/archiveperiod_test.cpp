@@ -191,6 +191,7 @@ TEST_F(ArchivePeriod, ByDatesAndByNumbersSumTheRangeAsTheGeneratorDid) {
       return l.compare(0, 3, "Od ") == 0;
     });
     ASSERT_NE(range, lines.end());
+    ASSERT_GE(range->size(), 20u) << *range;
     EXPECT_EQ(range->substr(20), "do " + closedAt);
     ASSERT_EQ(prompt_.Entries().size(), 1u);
     EXPECT_EQ(prompt_.Entries()[0].caption, "FORMAT WYNIKU");

@@ -50,6 +50,7 @@ sim::JournalConfig SoundJournal(int files) {
   o.receiptsMin = 1;
   o.receiptsMax = 3;
   o.itemsMax = 3;
+  o.endAfterSignature = true;  // days as the module serves them
   return fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
 }
 
@@ -207,8 +208,9 @@ TEST_F(ArchivingRun, EmptyArchiveFillsAndSecondRunReadsNothing) {
   ExpectOnlyArchiveFiles();
   // The empty folder is the one on disk, named as the start line names it.
   EXPECT_TRUE(Logged("Katalog jest pusty. " + archive_.string() + "/"));
-  // Every file once (the opening file 0 too, as it was missing).
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(BlockRequests(i), 1) << i;
+  // Every file twice (the opening file 0 too, as it was missing): two reads
+  // the same byte for byte.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(BlockRequests(i), 2) << i;
   // The completion callback runs before the last line, which says how it ended.
   EXPECT_EQ(finishedAt_, static_cast<int>(lines_.size()) - 1);
   EXPECT_EQ(lines_.back(), "Odczyt zako\xF1" "czy\xB3 dzia\xB3" "anie.");
@@ -258,7 +260,8 @@ TEST_F(ArchivingRun, ShortFirstReplyIsAskedAgain) {
   };
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(1), 2);
+  // Asked again at once, then once more to confirm.
+  EXPECT_EQ(BlockRequests(1), 3);
   ExpectComplete();
 }
 
@@ -275,9 +278,9 @@ TEST_F(ArchivingRun, RestOfAStalledReplyStaysOutOfTheNextOne) {
   config.stallMs = 950;
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  // One clean second request, and file 1 saved once: never the stray rest
-  // glued to the second reply.
-  EXPECT_EQ(BlockRequests(1), 2);
+  // One clean second request and the one that confirms it, and file 1 saved
+  // once: never the stray rest glued to the second reply.
+  EXPECT_EQ(BlockRequests(1), 3);
   const std::string saved = "Zapisano plik: " + FileOf(1).filename().string();
   EXPECT_EQ(std::count(lines_.begin(), lines_.end(), saved), 1);
   ExpectComplete();
@@ -397,7 +400,7 @@ TEST_F(ArchivingRun, UnparsableLineIsSkippedAndNoStaleEntryIsFetched) {
   EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
   EXPECT_TRUE(Logged("Pomini\xEAto nieczytelny wiersz katalogu Kopii: Z00#1"));
   EXPECT_TRUE(Logged("Pomini\xEAto nieczytelny wiersz katalogu Kopii: Z0009"));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(BlockRequests(i), 1) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(BlockRequests(i), 2) << i;
   EXPECT_EQ(BlockRequests(9), 0);
   ExpectComplete();
   ExpectOnlyArchiveFiles();
@@ -546,7 +549,7 @@ TEST_F(ArchivingRun, HugeFileUnderAnArchiveNameIsReplaced) {
     c.make(FileOf(1));
     const int before = BlockRequests(1);
     ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-    EXPECT_EQ(BlockRequests(1), before + 1);
+    EXPECT_EQ(BlockRequests(1), before + 2);
     EXPECT_EQ(ReadAll(FileOf(1)), good);
   }
   SetArchiveFileLimit(0);
@@ -606,8 +609,9 @@ void AnswerFirstRequestWith(sim::JournalConfig& config, int number, std::string 
 }
 
 // A block whose literal changed on the line so that it still decodes passes
-// every block check; its signature, computed again, does not match, so the
-// run reads it again and keeps only the module's day.
+// every block check; no second read brings it again, so the run keeps only
+// the module's day (two reads alike), and no line calls the first read
+// unsaved before the file's outcome.
 TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
   auto config = SoundJournal(3);
   const std::string flipped = FlipParagonLiteral(sim::JournalModel(config).BlockReply(1));
@@ -617,9 +621,9 @@ TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
   AnswerFirstRequestWith(config, 1, flipped);
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(1), 2);
+  EXPECT_EQ(BlockRequests(1), 3);
   ExpectComplete();
-  EXPECT_TRUE(Logged(FileOf(1).filename().string() + " odczytany z b\xB3\xEA" "dem (sygnatura)"));
+  EXPECT_FALSE(Logged("nie zapisano"));
   EXPECT_TRUE(notes_.empty());
 }
 
@@ -633,24 +637,25 @@ TEST_F(ArchivingRun, AnotherSoundDayAnsweredForAFileIsNotTakenForIt) {
   AnswerFirstRequestWith(config, 1, other);
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(1), 2);
+  EXPECT_EQ(BlockRequests(1), 3);
   ExpectComplete();
   ExpectOnlyArchiveFiles();
 }
 
 // A day the journal generator did not write: the hand-written signed day,
-// served as a block, is confirmed by its signature in one read, and a later
-// run takes it from disk without asking the module.
-TEST_F(ArchivingRun, AHandWrittenSignedDayIsConfirmedByItsSignature) {
+// served as a block, is taken from two equal reads, and a later run takes
+// it from disk without asking the module: its signature and the device's
+// layout settle every byte of it.
+TEST_F(ArchivingRun, AHandWrittenSignedDayStaysOnDiskWithoutARead) {
   auto config = SoundJournal(2);
   config.files.push_back(HandWrittenFile(2, false));
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(2), 1);
+  EXPECT_EQ(BlockRequests(2), 2);
   ExpectComplete();
   EXPECT_TRUE(notes_.empty());
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
-  EXPECT_EQ(BlockRequests(2), 1);
+  EXPECT_EQ(BlockRequests(2), 2);
 }
 
 // The module holds a day whose printed signature does not match its data:
@@ -676,8 +681,9 @@ TEST_F(ArchivingRun, ADayWhoseSignatureDiffersIsKeptAndReported) {
   EXPECT_TRUE(reason_.empty());
 }
 
-// A Directory listing is taken only when two reads agree: a changed digit
-// in one read never names a file; listings that never agree end the run.
+// A Directory entry is taken only when two reads give its line alike: a
+// changed digit in one read never names a file; an entry no two reads agree
+// on is left and named, and the run fails.
 TEST_F(ArchivingRun, TheDirectoryIsTakenOnlyWhenTwoReadsAgree) {
   const sim::JournalConfig config = SoundJournal(3);
   const std::string listing = sim::JournalModel(config).DirectoryReply();
@@ -701,7 +707,7 @@ TEST_F(ArchivingRun, TheDirectoryIsTakenOnlyWhenTwoReadsAgree) {
       {"another unique number in the first read", {otherUnique, listing}, true},
       {"another file number in the first read", {otherFile, listing}, true},
       {"another date in the second read", {listing, otherDate, listing}, true},
-      {"three reads, no two alike", {otherUnique, otherFile, otherDate}, false},
+      {"no two reads alike", {otherUnique, otherFile, otherDate, changed(config.files[2].date, "2026-12-30")}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -717,10 +723,12 @@ TEST_F(ArchivingRun, TheDirectoryIsTakenOnlyWhenTwoReadsAgree) {
       ExpectComplete();
     } else {
       EXPECT_EQ(result, ArchDoingClass::kDeviceFailed);
-      const std::string line = "Nie mo\xBFna potwierdzi\xE6 zestawu plik\xF3w";
+      const std::string line = "Z0002: nie potwierdzono wiersza katalogu";
       EXPECT_TRUE(Logged(line));
       EXPECT_NE(reason_.find(line), std::string::npos) << reason_;
-      EXPECT_EQ(AllBlockRequests(), 0);
+      // The other entries agree in every read: their files are archived.
+      EXPECT_EQ(BlockRequests(2), 0);
+      EXPECT_EQ(ReadAll(FileOf(1)), module_->BlockReply(1));
     }
     // Only names the module lists.
     for (const auto& e : fs::directory_iterator(archive_)) {
@@ -760,7 +768,8 @@ TEST_F(ArchivingRun, AFileThatCannotBeConfirmedStaysMissing) {
     const int before = BlockRequests(2);
     EXPECT_EQ(RunOnce(), ArchDoingClass::kDeviceFailed);
     EXPECT_EQ(BlockRequests(2), before + ArchDoingClass::kMaxReads);
-    EXPECT_TRUE(Logged(name + " nie zosta\xB3 potwierdzony w 4 odczytach"));
+    EXPECT_TRUE(Logged(name + (wrongOnDisk ? ": nie potwierdzono w 6 odczytach"
+                                           : " nie zosta\xB3 potwierdzony w 6 odczytach")));
     EXPECT_NE(reason_.find(name), std::string::npos) << reason_;
     if (wrongOnDisk) {
       EXPECT_EQ(ReadAll(FileOf(2)), "x");

@@ -1,7 +1,8 @@
 // Archiving over a line that flips single bits of what the module sends: the
-// archive never holds a file that differs from the module's, nor a name the
-// module never listed; a run succeeds only with the whole archive in place;
-// and a run on a clean line afterwards completes it byte for byte.
+// archive never holds a file that differs from the module's (byte for byte,
+// as the simulator serves it), nor a name the module never listed; a run
+// succeeds only with the whole archive in place; and a run on a clean line
+// afterwards completes it byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,16 +23,18 @@ namespace {
 
 constexpr int kCom = 43;
 
-// Six signed days of a small shop, the opening document and the closing
-// file: blocks of every kind, some 40 kilobytes as the module sends them, so
-// that the rarest flips of the table still hit most runs.
-sim::JournalConfig SmallJournal() {
+// Sixty signed days of a small shop as the module serves them, the opening
+// document and the closing file: blocks of every kind, some 120 kilobytes as
+// the module sends them, so that the rarest flips of the table still hit
+// every run.
+sim::JournalConfig SixtyDays() {
   fixtures::JournalOptions o;
-  o.days = 6;
-  o.receiptsMin = 50;
-  o.receiptsMax = 60;
+  o.days = 60;
+  o.receiptsMin = 5;
+  o.receiptsMax = 12;
   o.itemsMax = 4;
   o.closing = true;
+  o.endAfterSignature = true;
   return fixtures::ToJournalConfig(fixtures::GenerateJournal(o));
 }
 
@@ -56,7 +59,7 @@ class NoisyLine : public ::testing::TestWithParam<Line> {
 };
 
 TEST_P(NoisyLine, ArchiveHoldsOnlyTheModulesFilesAndACleanRunCompletesIt) {
-  const sim::JournalConfig config = SmallJournal();
+  const sim::JournalConfig config = SixtyDays();
   auto module = std::make_shared<sim::JournalModel>(config);
   auto relay = std::make_shared<sim::BitFlipRelay>(module, GetParam().seed, GetParam().flipEvery);
   sim::PtyDevice device(relay, kCom);

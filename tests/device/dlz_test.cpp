@@ -238,6 +238,51 @@ TEST(DlzDecompClass, MappedDecodingMapsEveryByteOnce) {
   }
 }
 
+// A stream whose every bit counts decodes like no other stream: the checks
+// turn down what the decoder reads past or ignores.
+TEST(DlzEveryBitCounts, TurnsDownWhatTheDecoderIgnores) {
+  std::string ten;
+  for (char c : std::string("abcdefghij")) ten += sim::DlzLiteral(static_cast<unsigned char>(c));
+  // A four-byte token copying the ten letters (distance 9), then 'k'.
+  const std::string copy = sim::DlzToken(10, 9, 'k');
+  ASSERT_EQ(copy.size(), 4u);
+  std::string ignoredBit = copy;
+  ignoredBit[2] = static_cast<char>(ignoredBit[2] | 0x20);
+  struct Case {
+    const char* name;
+    std::string stream;
+    bool counts;
+  };
+  const std::vector<Case> cases = {
+      {"literals and the end byte", Bytes({0xC1, 0xC2, 0xFF}), true},
+      {"a four-byte copy", ten + copy + "\xFF", true},
+      {"the same copy with bit 5 of its third byte set", ten + ignoredBit + "\xFF", false},
+      {"the same copy with bit 6 of its third byte set",
+       ten + copy.substr(0, 2) + static_cast<char>(copy[2] | 0x40) + copy.substr(3) + "\xFF", false},
+      {"a four-byte token whose length wraps to 0", ten + sim::DlzToken4(254, 3, 'k') + "\xFF", false},
+      {"a four-byte token copying one byte", ten + sim::DlzToken4(255, 3, 'k') + "\xFF", true},
+      {"a copy reaching before the first byte", sim::DlzLiteral('a') + sim::DlzToken(2, 1, 'b') + "\xFF", false},
+      {"a copy of the last byte written", sim::DlzLiteral('a') + sim::DlzToken(2, 0, 'b') + "\xFF", true},
+      {"a token the end byte cuts off", Bytes({0xC1, 0x05, 0xFF}), false},
+      {"bytes after the end byte", Bytes({0xC1, 0xFF, 0xC2}), false},
+      {"no end byte", Bytes({0xC1, 0xC2}), false},
+      {"a token longer than four bytes", Bytes({0x01, 0x01, 0x01, 0x01, 0xC1, 0xFF}), false},
+      {"nothing", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dlz::EveryBitCounts(c.stream), c.counts) << c.name;
+    // Whatever the check says, a stream it takes decodes whole.
+    if (c.counts) {
+      int result = 99;
+      Decoded(c.stream, &result);
+      EXPECT_EQ(result, dlz::kOk) << c.name;
+    }
+  }
+  // Journal text as the encoder writes it.
+  const std::string text = sim::SampleJournalText(40000, 5);
+  EXPECT_TRUE(dlz::EveryBitCounts(sim::DlzEncode(text)));
+}
+
 TEST(DlzEncoder, UsesEveryTokenForm) {
   std::string text(5000, 'a');
   for (std::size_t i = 0; i < text.size(); i += 3) text[i] = static_cast<char>('a' + i % 23);

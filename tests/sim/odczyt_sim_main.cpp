@@ -81,6 +81,7 @@ const ModelEntry kModels[] = {
        fixtures::JournalOptions o;
        o.days = 14;
        o.closing = true;
+       o.endAfterSignature = true;
        return std::make_shared<sim::BitFlipRelay>(
            std::make_shared<sim::JournalModel>(
                fixtures::ToJournalConfig(fixtures::GenerateJournal(o))),
