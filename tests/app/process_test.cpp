@@ -457,9 +457,9 @@ TEST(Process, APortThatCannotServeEndsAtOnceWithItsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"regular file", home.Path() / "plain.txt", "not a serial port"},
-      {"null device", "/dev/null", "not a serial port"},
-      {"dangling link", home.Path() / "nothing", "No such file or directory"},
+      {"regular file", home.Path() / "plain.txt", "to nie jest port szeregowy"},
+      {"null device", "/dev/null", "to nie jest port szeregowy"},
+      {"dangling link", home.Path() / "nothing", "brak takiego portu (No such file or directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,7 +507,9 @@ TEST(Process, APortWithoutPermissionSaysSo) {
   EXPECT_EQ(p.WaitExit(10000), 2) << p.Report();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Report();
-  EXPECT_NE(lines.back().find("Permission denied"), std::string::npos) << p.Report();
+  EXPECT_NE(lines.back().find("brak uprawnie\xC5\x84 do portu (Permission denied)"),
+            std::string::npos)
+      << p.Report();
   EXPECT_NE(lines.back().find("dialout"), std::string::npos) << p.Report();
 }
 
@@ -524,7 +526,8 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
   bool inResult = false;
   for (const auto& l : p.OwnLines()) {
     if (l.find("wynik wyszukiwania") != std::string::npos &&
-        l.find("Device or resource busy") != std::string::npos) {
+        l.find("port zaj\xC4\x99ty przez inny program (Device or resource busy)") !=
+            std::string::npos) {
       inResult = true;
     }
   }
