@@ -379,7 +379,7 @@ int TTakroForm::SearchDevice() {
                                                         "dzenia";
     std::string line = std::string("wynik wyszukiwania: ") + what + ", port " + job_->portName +
                        (job_->viaPrinter || KEviaDr->isChecked() ? " (przez drukark\xEA)" : "");
-    if (!found.portFailure.empty()) line += " (" + found.portFailure + ")";
+    if (!found.portFailure.empty()) line += ": " + found.portFailure;
     if (line != lastSearchNote_) app::NoteLine(line);
     lastSearchNote_ = line;
   }

@@ -65,6 +65,44 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
+const char* const kCommandLineUsage =
+    "U\xBFycie:\n"
+    "  odczyt\n"
+    "      okna programu; program sam szuka urz\xB9" "dzenia na portach szeregowych\n"
+    "      i USB (potrzebny ekran).\n"
+    "  odczyt PORT [KATALOG] [MINUTY]\n"
+    "      archiwizacja Kopii Elektronicznej bez obs\xB3ugi: brakuj\xB9" "ce pliki Z*.ej\n"
+    "      urz\xB9" "dzenia na porcie PORT trafiaj\xB9 do katalogu KATALOG (bez niego: do\n"
+    "      bie\xBF\xB9" "cego katalogu). Program nie pokazuje okien i o nic nie pyta; co\n"
+    "      robi, pisze na stderr, po jednym wierszu. Ekran nie jest potrzebny.\n"
+    "  odczyt [KATALOG] [MINUTY]   (co najmniej jedno z nich)\n"
+    "      to samo na porcie Kopii Elektronicznej znalezionym w\x9Cr\xF3" "d port\xF3w.\n"
+    "  odczyt --help   (albo -h)\n"
+    "      ten opis; program ko\xF1" "czy prac\xEA, nie otwieraj\xB9" "c \xBF" "adnego portu.\n"
+    "\n"
+    "Parametry, w dowolnej kolejno\x9C" "ci:\n"
+    "  PORT     COMn (wielko\x9C\xE6 liter dowolna) albo \x9C" "cie\xBFka /dev/..., np.\n"
+    "           /dev/ttyUSB0. COMn to \xB3\xB9" "cze ports/comn w katalogu roboczym\n"
+    "           programu ($ODCZYT_HOME, inaczej ~/.local/share/odczyt), gdy\n"
+    "           istnieje; inaczej COM1-COM32 to /dev/ttyS0-/dev/ttyS31, a od\n"
+    "           COM33 kolejne porty USB (ttyACM*, ttyUSB*).\n"
+    "  KATALOG  s\xB3owo zawieraj\xB9" "ce \"/\" (albo \"\\\" lub \":\"); ka\xBF" "de inne s\xB3owo\n"
+    "           dopisuje si\xEA do katalogu jako podkatalog.\n"
+    "  MINUTY   liczba: limit czasu archiwizacji w minutach (bez niej albo 0:\n"
+    "           bez limitu).\n"
+    "\n"
+    "Kod wyj\x9C" "cia archiwizacji: 0 gdy si\xEA uda\xB3" "a, 1 gdy nie, 2 gdy parametry nie\n"
+    "wskazuj\xB9 u\xBFytecznego portu, 128 + numer sygna\xB3u po SIGINT, SIGTERM lub\n"
+    "SIGHUP.\n";
+
+bool HelpRequested(const std::vector<std::string>& params) {
+  for (const std::string& p : params) {
+    if (p.empty()) break;
+    if (p == "--help" || p == "-h") return true;
+  }
+  return false;
+}
+
 void SetProcessArguments(int argc, char** argv) {
   auto& args = ProcessArguments();
   args.clear();

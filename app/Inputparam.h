@@ -78,6 +78,13 @@ class InputParamClass {
   void ChoosePort(const std::vector<CommandLinePortRecord>& records);
 };
 
+// The forms the command line takes and what each does (Windows-1250), shown
+// for --help.
+extern const char* const kCommandLineUsage;
+// Whether the parameters (without the program's name) ask for that text:
+// "--help" or "-h" among those read (up to the first empty one).
+bool HelpRequested(const std::vector<std::string>& params);
+
 // Keeps the process's parameters for InputParamClass (main() calls it).
 void SetProcessArguments(int argc, char** argv);
 

@@ -289,6 +289,13 @@ int RunProgram(int argc, char** argv) {
   // Before the toolkit starts: a run from cron has no display.
   std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) given.emplace_back(argv[i] ? argv[i] : "");
+  // The usage needs neither a display nor a port: it is printed and that is
+  // all.
+  if (HelpRequested(given)) {
+    const QByteArray usage = app::Qs(kCommandLineUsage).toUtf8();
+    std::fwrite(usage.constData(), 1, static_cast<std::size_t>(usage.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   const DisplayChoice display =
       ChooseDisplay([](const char* name) { return std::getenv(name); }, given, &LocalSocketAnswers);
   if (display == DisplayChoice::Missing) {

@@ -9,11 +9,13 @@
 
 struct PrinterRDORepType;
 
-// The whole program (main() calls it). Exit status: 2 when the parameters
-// name no usable port or an interactive start finds no display (nothing is
-// shown, one line says why), 128 + the signal's number after
-// SIGINT, SIGTERM or SIGHUP, and for an unattended run 0 only when its work
-// succeeded; an error that reached the last-resort display gives 70.
+// The whole program (main() calls it). "--help" or "-h" prints the command
+// line's forms on stdout and ends with 0 before anything else. Exit status
+// otherwise: 2 when the parameters name no usable port or an interactive
+// start finds no display (nothing is shown, one line says why), 128 + the
+// signal's number after SIGINT, SIGTERM or SIGHUP, and for an unattended run
+// 0 only when its work succeeded; an error that reached the last-resort
+// display gives 70.
 int RunProgram(int argc, char** argv);
 
 // How the program reaches a screen, decided before the toolkit starts.

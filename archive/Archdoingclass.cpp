@@ -479,7 +479,8 @@ std::int32_t ArchDoingClass::Run(const ArchRunRequest& request, const LineSink& 
   }
   if (!link.Port().IsOpen()) {
     aborted_ = true;
-    const std::string line = kNoPortLine + portName_ + ">.";
+    const std::string& why = link.Port().LastError();
+    const std::string line = kNoPortLine + portName_ + ">" + (why.empty() ? "" : ": " + why) + ".";
     Log(line);
     Fail(kPortNotOpened, line);
   } else {

@@ -170,14 +170,14 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
   devicePath_ = parsed.path.string();
   lastError_.clear();
   if (parsed.path.empty()) {
-    lastError_ = "no such port";
+    lastError_ = platform::PortReasonText(platform::kPortNameUnknown);
     Log("Portu nie mo\xBF"
         "na otworzy\xE6. Pusty header.");
     return false;
   }
   const int fd = ::open(parsed.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    lastError_ = platform::ErrnoText(errno);
+    lastError_ = platform::PortReasonText(errno);
     Log("Portu nie mo\xBF"
         "na otworzy\xE6. Pusty header.");
     return false;
@@ -188,7 +188,7 @@ bool FastCom::OpenPort(const std::string& portName, bool probing) {
   const bool serial = ::tcgetattr(fd, &t) == 0;
   const bool mine = serial && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   if (!mine) {
-    lastError_ = !serial ? std::string("not a serial port") : platform::ErrnoText(EBUSY);
+    lastError_ = platform::PortReasonText(serial ? EBUSY : platform::kPortNotSerial);
     ::close(fd);
     Log("Portu nie mo\xBF"
         "na otworzy\xE6. Wyj\xB9"
@@ -342,7 +342,7 @@ std::uint32_t FastCom::SendUntil(const char* p, std::uint32_t count, std::int64_
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      lastError_ = platform::ErrnoText(errno);
+      lastError_ = platform::PortReasonText(errno);
       if (DeviceGoneError(errno)) NoteLost();
       break;
     }

@@ -101,9 +101,9 @@ class FastCom {
   void SetBaudRate(std::uint32_t baud) { baudRate_ = baud; }
   std::uint32_t BaudRate() const { return baudRate_; }
 
-  // Why the last open or write failed, as the system says it ("Permission
-  // denied", "Device or resource busy", "No such file or directory", "not a
-  // serial port"); empty after a successful open.
+  // Why the last open or write failed, for the user (platform::PortReasonText:
+  // the program's words and the system's text in brackets, "brak takiego
+  // portu (No such file or directory)"); empty after a successful open.
   const std::string& LastError() const { return lastError_; }
 
   // "COMn" or the device path of the last open; empty before the first.

@@ -142,31 +142,61 @@ std::string ErrnoText(int error) {
   return text != nullptr ? text : "error " + std::to_string(error);
 }
 
+std::string PortReasonText(int error) {
+  std::string words;
+  switch (error) {
+    case kPortNameUnknown:
+      return "brak takiego portu";
+    case kPortNotSerial:
+      return "to nie jest port szeregowy";
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      words = "brak takiego portu";
+      break;
+    case EACCES:
+    case EPERM:
+      return "brak uprawnie\xF1 do portu (" + ErrnoText(error) +
+             ") - dodaj u\xBFytkownika do grupy dialout (sudo usermod -aG dialout $USER) i "
+             "zaloguj si\xEA ponownie";
+    case EBUSY:
+      words = "port zaj\xEAty przez inny program";
+      break;
+    case EIO:
+      words =
+          "b\xB3\xB9"
+          "d wej\x9C"
+          "cia/wyj\x9C"
+          "cia";
+      break;
+    default:
+      words =
+          "b\xB3\xB9"
+          "d portu";
+      break;
+  }
+  return words + " (" + ErrnoText(error) + ")";
+}
+
 std::string PortNodeProblem(const fs::path& node) {
   std::error_code ec;
   const fs::file_status st = fs::status(node, ec);
-  if (!fs::exists(st)) return ErrnoText(ENOENT);
-  if (!fs::is_character_file(st)) return "not a serial port";
+  if (!fs::exists(st)) return PortReasonText(ENOENT);
+  if (!fs::is_character_file(st)) return PortReasonText(kPortNotSerial);
   const int fd = ::open(node.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   // A line another program holds for itself is a serial line all the same:
   // whoever opens it next says that it is busy.
-  if (fd < 0) return errno == EBUSY ? std::string() : ErrnoText(errno);
+  if (fd < 0) return errno == EBUSY ? std::string() : PortReasonText(errno);
   const bool terminal = ::isatty(fd) == 1;
   ::close(fd);
-  return terminal ? std::string() : std::string("not a serial port");
+  return terminal ? std::string() : PortReasonText(kPortNotSerial);
 }
 
 std::string PortFailureText(const std::string& portName, const std::string& devicePath,
                             const std::string& reason) {
   std::string text = portName;
   if (!devicePath.empty() && devicePath != portName) text += " (" + devicePath + ")";
-  text += ": " + reason;
-  if (reason == ErrnoText(EACCES) || reason == ErrnoText(EPERM)) {
-    text +=
-        " - dodaj u\xBFytkownika do grupy dialout (sudo usermod -aG dialout $USER) i zaloguj "
-        "si\xEA ponownie";
-  }
-  return text;
+  return text + ": " + reason;
 }
 
 std::vector<SerialNode> ListSerialNodes(const PortRoots& roots) {

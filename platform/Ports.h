@@ -47,16 +47,28 @@ PortName ParsePortName(const std::string& name, const PortRoots& roots = {});
 // ("Permission denied").
 std::string ErrnoText(int error);
 
-// Why the node of a port cannot serve as a serial port, as one short text
-// ("No such file or directory", "not a serial port", "Permission denied");
-// empty when it opens as a terminal line or another program holds it for
-// itself (busy). Opens the node without waiting for carrier and closes it
-// again.
+// Port failures that have no errno value of their own (errno values are
+// positive).
+inline constexpr int kPortNameUnknown = -1;  // the name names no port ("COM0")
+inline constexpr int kPortNotSerial = -2;    // the node is no serial line
+
+// Why a port failed, as the user reads it (Windows-1250): the program's own
+// words for the reasons a user meets, with the system's text beside them in
+// brackets ("brak takiego portu (No such file or directory)"); a refused
+// permission also says to join the group that owns serial lines. error is an
+// errno value or one of the kinds above. Every port failure the user sees is
+// worded here.
+std::string PortReasonText(int error);
+
+// Why the node of a port cannot serve as a serial port, as PortReasonText
+// words it; empty when it opens as a terminal line or another program holds
+// it for itself (busy). Opens the node without waiting for carrier and
+// closes it again.
 std::string PortNodeProblem(const std::filesystem::path& node);
 
-// A failure of a port for the user, in one line (Windows-1250):
-// "COM5 (/dev/ttyUSB0): Permission denied" and, for a refused permission,
-// the hint to join the group that owns serial lines.
+// A failure of a port for the user, in one line (Windows-1250): the port, its
+// node when that differs, and the reason as PortReasonText words it:
+// "COM5 (/dev/ttyUSB0): brak takiego portu (No such file or directory)".
 std::string PortFailureText(const std::string& portName, const std::string& devicePath,
                             const std::string& reason);
 

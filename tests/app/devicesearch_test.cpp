@@ -393,6 +393,12 @@ TEST_F(DeviceSearchTest, UnattendedSearchShowsNoMessage) {
         EXPECT_TRUE(prompt.Entries().empty()) << (Texts().empty() ? "" : Texts()[0]);
       } else {
         EXPECT_EQ(prompt.Entries().size(), 1u);
+        // A held port is named busy in the user's words.
+        if (c.portHeld && !Texts().empty()) {
+          EXPECT_NE(Texts()[0].find("port zaj\xEAty przez inny program (Device or resource busy)"),
+                    std::string::npos)
+              << Texts()[0];
+        }
       }
       w.reset();
       device.reset();

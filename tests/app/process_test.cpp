@@ -457,9 +457,9 @@ TEST(Process, APortThatCannotServeEndsAtOnceWithItsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"regular file", home.Path() / "plain.txt", "not a serial port"},
-      {"null device", "/dev/null", "not a serial port"},
-      {"dangling link", home.Path() / "nothing", "No such file or directory"},
+      {"regular file", home.Path() / "plain.txt", "to nie jest port szeregowy"},
+      {"null device", "/dev/null", "to nie jest port szeregowy"},
+      {"dangling link", home.Path() / "nothing", "brak takiego portu (No such file or directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,7 +507,9 @@ TEST(Process, APortWithoutPermissionSaysSo) {
   EXPECT_EQ(p.WaitExit(10000), 2) << p.Report();
   const auto lines = p.OwnLines();
   ASSERT_FALSE(lines.empty()) << p.Report();
-  EXPECT_NE(lines.back().find("Permission denied"), std::string::npos) << p.Report();
+  EXPECT_NE(lines.back().find("brak uprawnie\xC5\x84 do portu (Permission denied)"),
+            std::string::npos)
+      << p.Report();
   EXPECT_NE(lines.back().find("dialout"), std::string::npos) << p.Report();
 }
 
@@ -524,7 +526,8 @@ TEST(Process, ABusyPortIsReportedAsBusy) {
   bool inResult = false;
   for (const auto& l : p.OwnLines()) {
     if (l.find("wynik wyszukiwania") != std::string::npos &&
-        l.find("Device or resource busy") != std::string::npos) {
+        l.find("port zaj\xC4\x99ty przez inny program (Device or resource busy)") !=
+            std::string::npos) {
       inResult = true;
     }
   }
@@ -1045,5 +1048,86 @@ TEST(Process, AnUnattendedRunWithoutADeviceSaysEachThingOnce) {
     }
   }
 }
+
+}  // namespace
+
+// ---- The command line's usage ------------------------------------------------------
+
+namespace {
+
+// The program's stdout, written to a file of the test's own.
+class StdoutFile {
+ public:
+  explicit StdoutFile(const std::filesystem::path& path)
+      : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {}
+  ~StdoutFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Ready() const { return fd_ >= 0; }
+  // For Program's inChild: the program writes its stdout there.
+  std::function<void()> Redirect() const {
+    const int fd = fd_;
+    return [fd] { ::dup2(fd, 1); };
+  }
+  std::string Text() const { return FileBytes(path_); }
+
+ private:
+  std::filesystem::path path_;
+  int fd_;
+};
+
+// --help and -h print the command line's forms in Polish and end with 0,
+// wherever they stand among the parameters, without a display and without
+// touching a port: a module waits on the port the parameters name, and it
+// hears nothing.
+TEST(Process, HelpPrintsTheUsageAndEndsWithoutTouchingAPort) {
+  sim::TempWorkDir home;
+  sim::PtyDevice device(std::make_shared<sim::JournalModel>(sim::SampleJournal()), 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"}, {"-h"}, {"COM5", archive.string(), "--help"}, {"-h", "COM5", "1"}};
+  for (const auto& params : cases) {
+    std::string shown;
+    for (const auto& word : params) shown += word + " ";
+    SCOPED_TRACE(shown);
+    StdoutFile out(home.Path() / "stdout.txt");
+    ASSERT_TRUE(out.Ready());
+    Program p(params, home.Path().string(), {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+              out.Redirect());
+    EXPECT_EQ(p.WaitExit(30000), 0) << p.Report();
+    const std::string usage = out.Text();
+    for (const char* part :
+         {"U\xC5\xBCycie:", "odczyt PORT [KATALOG] [MINUTY]", "odczyt [KATALOG] [MINUTY]",
+          "odczyt --help", "-h", "COMn", "/dev/ttyUSB0", "MINUTY   liczba: limit czasu",
+          "bez obs\xC5\x82ugi"}) {
+      EXPECT_NE(usage.find(part), std::string::npos) << part << "\n" << usage;
+    }
+    // Nothing searched, nothing said on stderr, nothing sent to the port.
+    EXPECT_TRUE(p.OwnLines().empty()) << p.Report();
+    EXPECT_EQ(device.Received(), "");
+  }
+}
+
+#ifdef ODCZYT_SIM_PROGRAM
+// The simulator's --help lists its devices on stdout and ends with 0; a
+// command line it cannot use still ends with 2.
+TEST(Process, TheSimulatorsHelpListsItsDevices) {
+  sim::TempWorkDir home;
+  for (const char* word : {"--help", "-h"}) {
+    SCOPED_TRACE(word);
+    StdoutFile out(home.Path() / "stdout.txt");
+    ASSERT_TRUE(out.Ready());
+    Program p({word}, home.Path().string(), {}, out.Redirect(), ODCZYT_SIM_PROGRAM);
+    EXPECT_EQ(p.WaitExit(30000), 0) << p.Report();
+    const std::string list = out.Text();
+    for (const char* model : {"\n  journal-days ", "\n  printer ", "\n  ecr "})
+      EXPECT_NE(list.find(model), std::string::npos) << model << "\n" << list;
+    EXPECT_FALSE(std::filesystem::exists(home.Path() / "ports" / "com9"));
+  }
+  Program unusable({"no-such-device"}, home.Path().string(), {}, {}, ODCZYT_SIM_PROGRAM);
+  EXPECT_EQ(unusable.WaitExit(30000), 2) << unusable.Report();
+}
+#endif
 
 }  // namespace

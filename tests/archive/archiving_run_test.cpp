@@ -22,6 +22,7 @@
 #include "archive/Archcontrolclass.h"
 #include "archive/Archdoingclass.h"
 #include "archive/Archivefile.h"
+#include "device/Fastcom.h"
 #include "jobs/Jobrecord.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
@@ -220,6 +221,18 @@ TEST_F(ArchivingRun, EmptyArchiveFillsAndSecondRunReadsNothing) {
   EXPECT_EQ(AllBlockRequests(), before);
   EXPECT_FALSE(Logged("Zapisano plik"));
   ExpectComplete();
+}
+
+// A port another program holds: the run fails at once and says why, in the
+// user's words.
+TEST_F(ArchivingRun, APortAnotherProgramHoldsFailsSayingItIsBusy) {
+  Start(SoundJournal(3));
+  FastCom holder;
+  ASSERT_TRUE(holder.Open(device_->PortName()));
+  EXPECT_EQ(RunOnce(), ArchDoingClass::kPortNotOpened) << reason_;
+  EXPECT_EQ(reason_, "Nie mo\xBFna otworzy\xE6 portu <" + device_->PortName() +
+                         ">: port zaj\xEAty przez inny program (Device or resource busy).");
+  EXPECT_EQ(AllBlockRequests(), 0);
 }
 
 TEST_F(ArchivingRun, ThroughThePrinter) {

@@ -459,6 +459,8 @@ TEST(FastCom, CloseDoesNotWaitForeverOnAStuckLine) {
   EXPECT_TRUE(result.get());
 }
 
+// A failed open says why, in the user's words, with the system's text beside
+// them when the system gave one.
 TEST(FastCom, AFailedOpenKeepsItsReason) {
   sim::TempWorkDir work;
   sim::PtyDevice dev(std::make_shared<Echo>(), 4);
@@ -474,11 +476,11 @@ TEST(FastCom, AFailedOpenKeepsItsReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"COM4", "Device or resource busy"},
-      {"COM20", "not a serial port"},
-      {"COM21", "No such file or directory"},
-      {"COM22", "not a serial port"},
-      {"COM0", "no such port"},
+      {"COM4", "port zaj\xEAty przez inny program (Device or resource busy)"},
+      {"COM20", "to nie jest port szeregowy"},
+      {"COM21", "brak takiego portu (No such file or directory)"},
+      {"COM22", "to nie jest port szeregowy"},
+      {"COM0", "brak takiego portu"},
   };
   for (const auto& c : cases) {
     FastCom port;

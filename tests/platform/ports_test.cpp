@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -155,6 +156,32 @@ TEST(Ports, ALineAnotherProgramHoldsIsStillASerialLine) {
   ::close(holder);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the line was not held; 1: the check refused it";
+}
+
+// Each reason a user meets with a port, in the program's words with the
+// system's text in brackets (Windows-1250); any other is a port error with
+// the system's text.
+TEST(Ports, PortReasonsAreWordedForTheUser) {
+  const std::string dialout =
+      " - dodaj u\xBFytkownika do grupy dialout (sudo usermod -aG dialout $USER) i zaloguj "
+      "si\xEA ponownie";
+  struct Case {
+    int error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {ENOENT, "brak takiego portu (No such file or directory)"},
+      {ENODEV, "brak takiego portu (No such device)"},
+      {ENXIO, "brak takiego portu (No such device or address)"},
+      {platform::kPortNameUnknown, "brak takiego portu"},
+      {EACCES, "brak uprawnie\xF1 do portu (Permission denied)" + dialout},
+      {EPERM, "brak uprawnie\xF1 do portu (Operation not permitted)" + dialout},
+      {EBUSY, "port zaj\xEAty przez inny program (Device or resource busy)"},
+      {platform::kPortNotSerial, "to nie jest port szeregowy"},
+      {EIO, "b\xB3\xB9" "d wej\x9C" "cia/wyj\x9C" "cia (Input/output error)"},
+      {EINVAL, "b\xB3\xB9" "d portu (Invalid argument)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::PortReasonText(c.error), c.text) << c.error;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // program opens it as COM<N>.
 //
 //   odczyt-sim <model> [COM number, default 9] [line rate in baud, default 0 = unpaced]
+//   odczyt-sim --help (or -h): this and the list of models, on stdout
 #include <signal.h>
 #include <unistd.h>
 
@@ -87,7 +88,8 @@ const ModelEntry kModels[] = {
                fixtures::ToJournalConfig(fixtures::GenerateJournal(o))),
            1, 20000);
      }},
-    {"printer-ej", "fiscal printer relaying a journal module in pass-through",
+    {"printer-ej",
+     "fiscal printer with the four days' journal module behind it, read through the printer",
      [] {
        return std::make_shared<sim::PrinterModel>(
            std::make_shared<sim::JournalModel>(sim::SampleJournal()));
@@ -108,16 +110,24 @@ const ModelEntry kModels[] = {
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-int Usage(const char* self) {
-  std::fprintf(stderr, "usage: %s <model> [COM number] [baud]\nmodels:\n", self);
-  for (const auto& m : kModels) std::fprintf(stderr, "  %-14s %s\n", m.name, m.description);
-  return 2;
+// The usage and the models: on stdout with status 0 when asked for, on
+// stderr with status 2 after a command line it cannot use.
+int Usage(const char* self, bool asked = false) {
+  FILE* out = asked ? stdout : stderr;
+  std::fprintf(out,
+               "usage: %s <model> [COM number, default 9] [line rate in baud, default 0 = "
+               "unpaced]\nmodels:\n",
+               self);
+  for (const auto& m : kModels) std::fprintf(out, "  %-14s %s\n", m.name, m.description);
+  return asked ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage(argv[0]);
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+    return Usage(argv[0], true);
   const ModelEntry* chosen = nullptr;
   for (const auto& m : kModels) {
     if (std::strcmp(m.name, argv[1]) == 0) chosen = &m;
