@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "app/Qtbridge.h"
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
+#include "app/Userfolders.h"
 #include "archive/Archiveconvert.h"
 #include "archive/Archiveloader.h"
 #include "archive/Archivereport.h"
@@ -36,6 +39,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/UiBridge.h"
+#include "tools/Kopiaelektroniczna.h"
 
 namespace {
 
@@ -52,6 +56,9 @@ constexpr const char* kDailyFailed = "Nie zapisano danych dobowych plik\xF3w: ";
 constexpr const char* kDialogTitle = "Wpisz dowoln\xB9 nazw\xEA w wybranym katalogu.";
 constexpr const char* kArchiveFilter = "Pliki archiwizacyjne (*.ej);;Wszystkie pliki (*)";
 constexpr const char* kTextFilter = "Pliki tekstowe (*.txt);;Wszystkie pliki (*)";
+// The longest list line of an archive: after the text conversion, a file
+// token, a blank, the unique number and two size columns.
+constexpr int kLongestListLine = 5 + 1 + 13 + 10 + 10;
 
 QString Qu(const std::string& utf8) { return QString::fromUtf8(utf8.c_str()); }
 std::string U8(const QString& text) { return text.toUtf8().toStdString(); }
@@ -128,10 +135,10 @@ TArchiwizacjaForm::TArchiwizacjaForm(QWidget* parent)
   Capacity->move(2, y);
   Rozmiar->setGeometry(2, Capacity->y() + Capacity->height(), Capacity->width(), Capacity->height());
   Ilosc->setGeometry(2, Rozmiar->y() + Rozmiar->height(), Capacity->width(), Capacity->height());
-  for (auto [edit, label] : {std::pair{Capacity, Label1}, {Rozmiar, Label2}, {Ilosc, Label3}})
-    label->move(edit->x() + edit->width() + 2, edit->y() + (edit->height() - label->height()) / 2);
   ListBox1->move(2, Ilosc->y() + Ilosc->height() + 4);
-  resize(420, 560);
+  // Each label right of its figure; the window as wide as they need.
+  resize(width(), 560);
+  FitWidth();
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -184,11 +191,11 @@ void TArchiwizacjaForm::FormShow() {
       listFont = copyList->font();
   }
   ListBox1->setFont(listFont);
-  // Top right of the screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.right() - frameGeometry().width() + 1, area.top());
-  }
+  FitWidth();
+  // Top right of the screen, beside the main window where the screen has
+  // room for both.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(TopRightPlace(screen->availableGeometry(), frameGeometry().size()));
   if (TakroForm != nullptr && !TakroForm->Job().busy) {
     TakroForm->Job().archiveDirectory = FolderOf(U8(TakroForm->DoPliku->text()));
     textFolder_ = TakroForm->Job().archiveDirectory;
@@ -203,6 +210,24 @@ void TArchiwizacjaForm::FormShow() {
       if (isVisible()) BitBtn1Click();
     });
   }
+}
+
+void TArchiwizacjaForm::FitWidth() {
+  int right = 0;
+  for (QPushButton* b : {BitBtn2, Button1, BitBtn1, BitBtn3})
+    right = std::max(right, b->x() + b->width());
+  for (auto [edit, label] : {std::pair{Capacity, Label1}, {Rozmiar, Label2}, {Ilosc, Label3}}) {
+    label->adjustSize();
+    label->move(edit->x() + edit->width() + 2, edit->y() + (edit->height() - label->height()) / 2);
+    right = std::max(right, label->x() + label->width());
+  }
+  // The list shows its longest line whole beside a scroll bar.
+  const int line =
+      ListBox1->fontMetrics().horizontalAdvance(QString(kLongestListLine, QLatin1Char('0')));
+  const int list = line + 2 * ListBox1->frameWidth() + 8 +
+                   ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  right = std::max(right, ListBox1->x() + list);
+  resize(right + 2, height());
 }
 
 void TArchiwizacjaForm::FormResize() {
@@ -223,7 +248,11 @@ void TArchiwizacjaForm::FormClose() {
 
 std::string TArchiwizacjaForm::AskFolder(const char* dialogName, const char* filter,
                                          const std::string& start) {
-  QFileDialog dialog(this, app::Qs(kDialogTitle), Qu(start), QString::fromLatin1(filter));
+  // A folder never given, or given relative to nothing in particular: the
+  // user's files folder, not wherever the program was started.
+  const QString folder =
+      !start.empty() && QDir::isAbsolutePath(Qu(start)) ? Qu(start) : app::UserFilesFolder();
+  QFileDialog dialog(this, app::Qs(kDialogTitle), folder, QString::fromLatin1(filter));
   dialog.setObjectName(dialogName);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -235,8 +264,11 @@ std::string TArchiwizacjaForm::AskFolder(const char* dialogName, const char* fil
 }
 
 std::string TArchiwizacjaForm::AskArchiveDirectory() {
-  const std::string start = TakroForm != nullptr ? TakroForm->Job().archiveDirectory : std::string();
-  return AskFolder("SaveDialog2", kArchiveFilter, start);
+  std::string start = lastArchiveFolder_;
+  if (start.empty() && TakroForm != nullptr) start = TakroForm->Job().archiveDirectory;
+  const std::string folder = AskFolder("SaveDialog2", kArchiveFilter, start);
+  if (!folder.empty()) lastArchiveFolder_ = folder;
+  return folder;
 }
 
 void TArchiwizacjaForm::BitBtn1Click() {

@@ -32,8 +32,9 @@ class TArchiwizacjaForm : public QWidget {
   // "Odśwież katalog".
   void BitBtn1Click();
   // Asks for the archive directory with SaveDialog2 (the user names any
-  // file in the wanted folder), starting at the job's archive directory;
-  // the folder (UTF-8, with its closing separator), empty when cancelled.
+  // file in the wanted folder), starting at the folder chosen last, else at
+  // the job's archive directory, else in the user's files folder; the
+  // folder (UTF-8, with its closing separator), empty when cancelled.
   // The archive window and the start of an archiving run ask with it.
   std::string AskArchiveDirectory();
   // Reloads the archive directory of the job record (user-interface thread).
@@ -88,10 +89,15 @@ class TArchiwizacjaForm : public QWidget {
   // Asks for a folder with the named save dialog; UTF-8, empty when cancelled.
   std::string AskFolder(const char* dialogName, const char* filter, const std::string& start);
   void SetRange(bool begin, int index);
+  // As wide as the buttons, the figures with their captions and the list's
+  // longest line need, and no wider, so the window fits beside the main one.
+  void FitWidth();
   void StartWorker(std::function<void()> work);
   void JoinWorker();
 
   std::string textFolder_;
+  // The archive folder the user chose last (UTF-8), for the next question.
+  std::string lastArchiveFolder_;
   std::string uniqueNumber_;
   int currentRecord_ = -1;
   std::atomic<bool> busy_{false};

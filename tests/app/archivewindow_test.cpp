@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdio>
@@ -34,6 +38,7 @@
 #include "tests/sim/JournalModel.h"
 #include "tests/support/Readfile.h"
 #include "tests/support/Tempworkdir.h"
+#include "tools/Kopiaelektroniczna.h"
 
 namespace fs = std::filesystem;
 
@@ -348,6 +353,65 @@ TEST_F(ArchiveWindowTest, TheFirstDailyReportDateOfAnArchiveWithItsOpeningFile) 
   EXPECT_EQ(Text(form->Ilosc), std::to_string(journal.days.size() + 2));
   EXPECT_EQ(Text(w->EDataPierwszegoRD), journal.days.front().date);
   EXPECT_EQ(Text(w->EOstatniZapis), journal.days.back().date);
+}
+
+// Opened from the menu on a desktop of 1600 x 1000, the window stands at
+// the top right corner beside the main window in its archive layout, inside
+// the screen, and shows its lines whole.
+TEST_F(ArchiveWindowTest, TheWindowStandsBesideTheMainWindow) {
+  w->LayoutArchiveMode();
+  ShowForm();
+  const QSize size = form->frameGeometry().size();
+  const QRect desktop(0, 0, 1600, 1000);
+  const QRect mainWindow(desktop.topLeft(), w->frameGeometry().size());
+  const QRect placed(TopRightPlace(desktop, size), size);
+  EXPECT_EQ(placed.topRight(), desktop.topRight());
+  EXPECT_TRUE(desktop.contains(placed));
+  EXPECT_FALSE(placed.intersects(mainWindow)) << mainWindow.width() << " + " << size.width();
+  // On this screen it stands where the same rule puts it.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(form->frameGeometry().topLeft(), TopRightPlace(screen->availableGeometry(), size));
+  ASSERT_GT(form->ListBox1->count(), 0);
+  for (int i = 0; i < form->ListBox1->count(); ++i)
+    EXPECT_LE(form->ListBox1->fontMetrics().horizontalAdvance(form->ListBox1->item(i)->text()),
+              form->ListBox1->viewport()->width())
+        << i;
+}
+
+// The folder question opened from the menu starts in the user's files
+// folder at first (never in the folder the program was started from), and
+// in the folder chosen last after that.
+TEST_F(ArchiveWindowTest, TheFolderQuestionStartsInTheLastFolderElseInTheUsersFiles) {
+  fs::create_directories(work.UserFiles());
+  auto canonical = [](const QString& path) {
+    return QFileInfo(path).canonicalFilePath().toStdString();
+  };
+  auto starts = std::make_shared<std::vector<QString>>();
+  auto ask = [&](bool choose) {
+    auto answered = std::make_shared<bool>(false);
+    const QString chosen = QString::fromStdString((dir / "Z0000.ej").string());
+    OnNextDialog<QFileDialog>([starts, answered, choose, chosen](QFileDialog* d) {
+      starts->push_back(d->directory().absolutePath());
+      if (choose)
+        dialogdriver::ChooseFile(d, chosen);
+      else
+        d->reject();
+      *answered = true;
+    });
+    w->Archiwizacja1Click();
+    ASSERT_TRUE(SpinUntil([answered] { return *answered; }, 60000));
+    ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+  };
+  ask(true);
+  ASSERT_TRUE(SpinUntil([this] { return Text(form->Ilosc) == std::to_string(names.size()); }, 60000));
+  form->close();
+  ask(false);
+  ASSERT_EQ(starts->size(), 2u);
+  EXPECT_EQ(canonical((*starts)[0]),
+            canonical(QString::fromStdString(work.UserFiles().string())));
+  EXPECT_EQ(canonical((*starts)[1]), canonical(QString::fromStdString(dir.string())));
+  EXPECT_NE(canonical((*starts)[0]), canonical(QDir::currentPath()));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "tests/app/Qtapp.h"
+#include "tests/fixtures/JournalFixture.h"
+#include "tests/fixtures/Printerprintouts.h"
 #include "tests/sim/CashRegisterModel.h"
 #include "tests/sim/JournalModel.h"
 #include "tests/sim/PrinterModel.h"
@@ -105,15 +107,56 @@ TEST_F(DeviceSearchTest, PrinterGivesThePrinterLayoutAndItsInformation) {
   EXPECT_EQ(Field(w->EVat[0]), "23.00");
   EXPECT_EQ(Field(w->EVat[6]), "zw");
   EXPECT_EQ(Field(w->ECzasDrukarki), "2014-03-05 09:07");
-  EXPECT_EQ(Field(w->EDataPierwszegoRD), "2014-03-31");
+  EXPECT_EQ(Field(w->EDataPierwszegoRD), "2014-02-28");
   EXPECT_EQ(Field(w->EOstatniZapis), "2014-03-05");
-  EXPECT_EQ(Field(w->BeginDat), "2014-03-31");
+  EXPECT_EQ(Field(w->BeginDat), "2014-02-28");
   EXPECT_EQ(Field(w->EndDat), "2014-03-05");
   EXPECT_EQ(Field(w->ENumerPF), "ABC1234567890");
   EXPECT_EQ(w->AktualnyCom->text(), "9600  ");
   EXPECT_EQ(Texts(), std::vector<std::string>{kPrinterRead});
   EXPECT_EQ(w->Job().speed, 9600);
   EXPECT_FALSE(w->DeviceSearchRunning());
+}
+
+// A printer tells one story: its first daily report, the last record of
+// its fiscal memory and its clock come in that order, so the range the
+// window fills in for the printer's reports runs forwards. Both the plain
+// printer and the printer holding two weeks of a journal (as the simulator
+// plays it).
+TEST_F(DeviceSearchTest, APrintersDatesComeInOrderAndFillTheRangeForwards) {
+  fixtures::JournalOptions o;
+  o.days = 14;
+  const fixtures::GeneratedJournal journal = fixtures::GenerateJournal(o);
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<sim::PrinterModel>()> make;
+    std::string first, last;
+  };
+  const Case cases[] = {
+      {"plain", [] { return std::make_shared<sim::PrinterModel>(); }, "2014-02-28", "2014-03-05"},
+      {"two weeks",
+       [&journal] {
+         auto printer = std::make_shared<sim::PrinterModel>();
+         fixtures::ConfigurePrinter(*printer, journal);
+         return printer;
+       },
+       journal.days.front().date, journal.days.back().date},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.make());
+    ChooseCom5();
+    ASSERT_EQ(w->LayoutMode(), 1);
+    EXPECT_EQ(Field(w->EDataPierwszegoRD), c.first);
+    EXPECT_EQ(Field(w->EOstatniZapis), c.last);
+    EXPECT_EQ(Field(w->BeginDat), c.first);
+    EXPECT_EQ(Field(w->EndDat), c.last);
+    EXPECT_LE(Field(w->BeginDat), Field(w->EndDat));
+    // The clock ("yyyy-mm-dd hh:mm") reads after the last record.
+    EXPECT_LT(Field(w->EOstatniZapis), Field(w->ECzasDrukarki));
+    w.reset();
+    device.reset();
+  }
 }
 
 TEST_F(DeviceSearchTest, ModuleAsksAndTheAnswerChoosesTheLayout) {

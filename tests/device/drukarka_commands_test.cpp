@@ -169,10 +169,10 @@ TEST_F(PrinterTest, DailyReportRequestBodies) {
 
 TEST_F(PrinterTest, DailyReportDateOfAGoodReply) {
   ASSERT_EQ(driver_.ReadDailyReportDate(1), kReportOk);
-  EXPECT_STREQ(ReportDateText, "2014-03-31");
+  EXPECT_STREQ(ReportDateText, "2014-02-28");
   EXPECT_EQ(ReportDateYear, 14);
-  EXPECT_EQ(ReportDateMonth, 3);
-  EXPECT_EQ(ReportDateDay, 31);
+  EXPECT_EQ(ReportDateMonth, 2);
+  EXPECT_EQ(ReportDateDay, 28);
 }
 
 std::string Reply(int year, int month, int day) {

@@ -70,7 +70,7 @@ TEST_F(InfoReaders, PrinterFillsEveryField) {
       {"EVatG", "nakt"},
       {"ENumerPF", "ABC1234567890"},
       {"ECzasDrukarki", "2014-03-05 09:07"},
-      {"EDataPierwszegoRD", "2014-03-31"},
+      {"EDataPierwszegoRD", "2014-02-28"},
   };
   EXPECT_EQ(panel.fields, want);
 }

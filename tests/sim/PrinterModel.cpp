@@ -43,6 +43,9 @@ std::string Frame(std::string_view body) {
   return text;
 }
 
+// The printer's own story: its one daily report of 2014-02-28, then the
+// last record of its fiscal memory (its third RAM reset) on 2014-03-05, and
+// its clock at 09:07 that day.
 const char* kDefaultInformation =
     "0;1;0;0;0;3;14;3;5;23.00;8.00;5.00;0.00;101.00;101.00;100.00;1;"
     "1234.56;78.90;0.05;12.50;1325.01;99.99;ABC1234567890;";
@@ -54,8 +57,8 @@ PrinterModel::PrinterModel(std::shared_ptr<DeviceModel> relay)
   PrinterDailyReport first;
   first.number = 1;
   first.year = 2014;
-  first.month = 3;
-  first.day = 31;
+  first.month = 2;
+  first.day = 28;
   reports_.push_back(first);
   printouts_["#o"] = "         RAPORT OKRESOWY\nRAPORT DOBOWY\n";
   printouts_["&a"] = "PAMI\xCA\xC6 FISKALNA\n";
@@ -94,6 +97,21 @@ void PrinterModel::SetClock(int year, int month, int day, int hour, int minute) 
 void PrinterModel::SetInformation(std::string values) {
   std::lock_guard lock(mutex_);
   information_ = std::move(values);
+}
+
+void PrinterModel::SetLastRecord(int year, int month, int day) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> values;
+  std::size_t start = 0;
+  for (std::size_t end; (end = information_.find(';', start)) != std::string::npos; start = end + 1)
+    values.push_back(information_.substr(start, end - start));
+  if (values.size() < 9) return;
+  values[6] = std::to_string(year % 100);
+  values[7] = std::to_string(month);
+  values[8] = std::to_string(day);
+  std::string joined;
+  for (const std::string& v : values) joined += v + ";";
+  information_ = joined + information_.substr(start);
 }
 
 void PrinterModel::AddDailyReport(const PrinterDailyReport& report) {

@@ -52,6 +52,9 @@ class PrinterModel : public DeviceModel {
   void SetClock(int year, int month, int day, int hour, int minute);
   // "#s": the values that follow "#X".
   void SetInformation(std::string values);
+  // The date of the last fiscal-memory record in the information (its
+  // seventh to ninth values: two-digit year, month, day).
+  void SetLastRecord(int year, int month, int day);
   // Replaces a stored report of the same number.
   void AddDailyReport(const PrinterDailyReport& report);
   // Replaces the printer's answer to a command ("#r", "#v", ...) by these
