@@ -300,6 +300,11 @@ TEST(FastCom, OrdinaryOpenDropsEarlierBytesProbingOpenKeepsThem) {
     for (int i = 0; i < 500 && !model->sent; ++i) Clock::Sleep(10);
     FastCom port;
     ASSERT_TRUE(probing ? port.OpenDevice("COM2") : port.Open("COM2"));
+    // Kept bytes reach the reader through a kernel worker that a loaded
+    // machine may hold up: they are waited for, not given a fixed moment.
+    if (probing) {
+      for (const platform::Deadline d(10000); port.InQueue() == 0 && !d.Passed();) Clock::Sleep(5);
+    }
     iBuffer in;
     ASSERT_TRUE(port.ReadUntil(in, 100));
     EXPECT_EQ(Text(in), probing ? "early" : "") << probing;
