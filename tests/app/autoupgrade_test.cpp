@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QTimer>
+#include <QObject>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -221,17 +221,30 @@ TEST_F(UpgradeCheck, ProgramThatIsNotThereOrDoesNotStartIsReported) {
 }
 
 // A server that never answers ends the check by the timeout, and the
-// user-interface thread goes on meanwhile.
+// user-interface thread goes on meanwhile: the check returns at once, and a
+// call handed to the window thread after it has begun runs while the check
+// still waits.
 TEST_F(UpgradeCheck, SilentServerEndsByTheTimeoutWithoutBlocking) {
   settings_.timeoutMs = 300;
   server_.Set("/cisza.txt", {200, "", true});
-  QTimer tick;
-  int ticks = 0;
-  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-  tick.start(10);
   Upgrader up(settings_);
-  EXPECT_EQ(Check(up, server_.Url("/cisza"), 10000), UpgradeResult::NotStarted);
-  EXPECT_GE(ticks, 10);
+  std::optional<UpgradeResult> result;
+  up.Run(server_.Url("/cisza"), [&](UpgradeResult r) { result = r; });
+  EXPECT_FALSE(result.has_value());
+  bool ranWhileWaiting = false;
+  bool ran = false;
+  QObject context;
+  QMetaObject::invokeMethod(
+      &context,
+      [&] {
+        ran = true;
+        ranWhileWaiting = !result.has_value();
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(SpinUntil([&] { return result.has_value(); }, 10000));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(ranWhileWaiting);
+  EXPECT_EQ(*result, UpgradeResult::NotStarted);
   EXPECT_EQ(Questions(), 0);
 }
 

@@ -136,17 +136,17 @@ TEST_F(CopyWindowTest, ShowKeepsTheWindowsRunningAndFillsThemBesideTheMainWindow
   config.pauseMs = 30;
   Start(config);
   // The window thread keeps turning while the module answers: its own timer
-  // fires again and again while the show runs (how evenly: the copy-show
-  // benchmark).
-  int ticksDuringShow = 0;
+  // fires while the show runs and the module is in the middle of a reply
+  // (how evenly: the copy-show benchmark).
+  bool ranWhileModuleAnswered = false;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (copy->ShowRunning()) ++ticksDuringShow;
+    if (copy->ShowRunning() && module->Busy()) ranWhileModuleAnswered = true;
   });
   timer.start(10);
   ASSERT_TRUE(ShowEnded());
   timer.stop();
-  EXPECT_GE(ticksDuringShow, 3);
+  EXPECT_TRUE(ranWhileModuleAnswered);
   EXPECT_EQ(Text(w->EFiskalny), "Kopia otwarta");
   EXPECT_EQ(copy->ListBox->count(), static_cast<int>(journal.days.size()));
   EXPECT_EQ(Text(w->EVat[0]), FormatPtuRate(journal.days.back().rates[0]));

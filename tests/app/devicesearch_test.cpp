@@ -287,20 +287,25 @@ TEST_F(DeviceSearchTest, WindowAnswersDuringTheSearchAndRefusesASecondOne) {
   printer->SetSilent(true);
   platform::ScopedTimeScale slower(5);  // the search takes a while in real time
   Start(printer);
-  int ticks = 0;
+  // The clicks are handed to the window thread before the search begins:
+  // the window runs them while the search waits for the silent printer.
+  bool clicked = false;
+  bool searchRunning = false;
   bool jobStarted = true;
   QTimer timer;
+  timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (++ticks != 3) return;
-    EXPECT_TRUE(w->DeviceSearchRunning());
+    clicked = true;
+    searchRunning = w->DeviceSearchRunning();
     w->SeekPrinterClick();
     w->Button1Click();
     jobStarted = w->StartJob(+[](PrinterRDORepType*) {});
   });
-  timer.start(20);
+  timer.start(0);
   ChooseCom5();
   timer.stop();
-  EXPECT_GE(ticks, 3);
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(searchRunning);
   EXPECT_FALSE(jobStarted);
   const auto texts = Texts();
   ASSERT_GE(texts.size(), 3u);

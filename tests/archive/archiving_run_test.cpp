@@ -341,6 +341,10 @@ TEST_F(ArchivingRun, AbortDuringABlockReadStopsCleanly) {
   auto abortedAt = std::make_shared<std::atomic<std::int64_t>>(0);
   config.jobAnswer = [this, abortedAt](const sim::JobCommand& c) -> std::optional<std::string> {
     if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == "2") {
+      // A slow clock from here on (a quarter of real time): the rest of the
+      // block takes well over a minute of real time, far more than a loaded
+      // machine takes to leave at the abort.
+      platform::Clock::SetTimeScale(0.25);
       abortedAt->store(platform::Clock::MonotonicMs());
       abort_ = true;
     }
@@ -354,8 +358,11 @@ TEST_F(ArchivingRun, AbortDuringABlockReadStopsCleanly) {
   config.piecesFromBlock = 2;
   Start(config);
   EXPECT_EQ(RunOnce(), ArchDoingClass::kAborted);
-  // The block would take many seconds more.
-  EXPECT_LT(platform::Clock::MonotonicMs() - abortedAt->load(), 3000);
+  // The abort, not the end of the block, ended the run: within half the
+  // time the rest of the block takes.
+  const std::int64_t blockMs = static_cast<std::int64_t>(module_->BlockReply(2).size() / 16) * 400;
+  EXPECT_GE(blockMs, 20000);
+  EXPECT_LT(platform::Clock::MonotonicMs() - abortedAt->load(), blockMs / 2);
   EXPECT_FALSE(fs::exists(FileOf(2)));
   EXPECT_EQ(ReadAll(FileOf(1)), module_->BlockReply(1));
   EXPECT_EQ(BlockRequests(3), 0);

@@ -47,7 +47,8 @@ TEST_F(PrinterTest, StatusByteShowsNormalModeAndPassThrough) {
 TEST_F(PrinterTest, StatusByteIsNotTakenFromQueuedPrintout) {
   ASSERT_TRUE(driver_.RequestFiscalMemory());
   // Let the printout reach the port's input queue unread.
-  platform::Clock::Sleep(300);
+  for (const platform::Deadline d(60000); driver_.Port().InQueue() == 0 && !d.Passed();)
+    platform::Clock::Sleep(10);
   ASSERT_GT(driver_.Port().InQueue(), 0u);
   printer_->SetStatusDelay(50);
   EXPECT_EQ(driver_.ReadStatusByte(), sim::PrinterModel::kStatusNormal);
@@ -126,9 +127,12 @@ TEST_F(PrinterTest, DocumentCheckEndsWithOneFfAndKeepsPrinterCoding) {
     EXPECT_EQ(device_.Received(), frameBytes);
     device_.ClearReceived();
   }
-  platform::Clock::Sleep(100);
+  // The printer takes the last frame a moment after the line has carried it.
+  const std::string last = "$q12\rA\r\n\xFF";
+  for (const platform::Deadline d(60000); printer_->LastDocumentCheck() != last && !d.Passed();)
+    platform::Clock::Sleep(10);
   EXPECT_EQ(printer_->BadChecksums(), 0);
-  EXPECT_EQ(printer_->LastDocumentCheck(), "$q12\rA\r\n\xFF");
+  EXPECT_EQ(printer_->LastDocumentCheck(), last);
 }
 
 TEST(PrinterLinkClosed, ClosedOrUnnamedPortFailsQuietly) {

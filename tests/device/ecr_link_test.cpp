@@ -125,7 +125,9 @@ TEST_F(EcrTest, ShortDataRecordsAreRefusedForEachCommand) {
 
 TEST_F(EcrTest, ReplyLaterThanTheReplyWaitIsMissed) {
   OpenClean();
-  platform::ScopedTimeScale realTime(1);
+  // A slow clock: the late reply comes three real seconds after the wait's
+  // end, which a loaded machine does not take to see that end.
+  platform::ScopedTimeScale slow(0.25);
   ecr_->SetReplyWait(1000);
   model_->SetSplitPause(1800);  // past one reply wait of silence, within two
   model_->InjectFault(Fault::kLateReply);
@@ -142,7 +144,9 @@ TEST_F(EcrTest, ReplyLaterThanTheReplyWaitIsMissed) {
 // Noise in place of a reply fails the exchange after the one reply wait.
 TEST_F(EcrTest, GarbageFailsTheExchangeAfterOneReplyWait) {
   OpenClean();
-  platform::ScopedTimeScale realTime(1);
+  // A slow clock: one reply wait is four real seconds, and the margin to a
+  // second one more than three, which a loaded machine does not take.
+  platform::ScopedTimeScale slow(0.25);
   ecr_->SetReplyWait(1000);
   model_->InjectFault(Fault::kGarbage);
   EcrStatusRecord status;

@@ -163,6 +163,9 @@ TEST(FastCom, SilenceEndsTheReadAndEveryByteRestartsIt) {
 
 TEST(FastCom, TerminatorEndsTheReadAtOnce) {
   sim::TempWorkDir work;
+  // A slow clock: the late bytes come twelve real seconds on, far more than a
+  // loaded machine takes to end the read at the terminator.
+  platform::ScopedTimeScale slow(0.25);
   const std::string reply = "\x1bPabc\x1b\\";
   sim::PtyDevice dev(
       std::make_shared<Scripted>("?", std::vector<Scripted::Step>{{reply, 3000}, {"late", 0}}), 3);
@@ -173,12 +176,15 @@ TEST(FastCom, TerminatorEndsTheReadAtOnce) {
   iBuffer in;
   const auto start = Clock::MonotonicMs();
   ASSERT_TRUE(port.ReadUntil(in, 5000, "\x1b\\"));
-  EXPECT_LT(Clock::MonotonicMs() - start, 2500);  // not the 5 s of silence
+  EXPECT_LT(Clock::MonotonicMs() - start, 2500);  // not the late bytes, nor the 5 s of silence
   EXPECT_EQ(Text(in), reply);
 }
 
 TEST(FastCom, TimeoutZeroPollsOnce) {
   sim::TempWorkDir work;
+  // A slow clock: a second of it is ten real seconds, far more than a loaded
+  // machine takes for one poll.
+  platform::ScopedTimeScale slow(0.1);
   sim::PtyDevice dev(std::make_shared<Echo>(), 3);
   FastCom port;
   ASSERT_TRUE(port.Open("COM3"));
@@ -294,6 +300,11 @@ TEST(FastCom, OrdinaryOpenDropsEarlierBytesProbingOpenKeepsThem) {
     for (int i = 0; i < 500 && !model->sent; ++i) Clock::Sleep(10);
     FastCom port;
     ASSERT_TRUE(probing ? port.OpenDevice("COM2") : port.Open("COM2"));
+    // Kept bytes reach the reader through a kernel worker that a loaded
+    // machine may hold up: they are waited for, not given a fixed moment.
+    if (probing) {
+      for (const platform::Deadline d(10000); port.InQueue() == 0 && !d.Passed();) Clock::Sleep(5);
+    }
     iBuffer in;
     ASSERT_TRUE(port.ReadUntil(in, 100));
     EXPECT_EQ(Text(in), probing ? "early" : "") << probing;

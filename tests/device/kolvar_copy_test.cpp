@@ -317,7 +317,8 @@ TEST_F(KolvarCopyTest, WorksThroughAPrinterInPassThrough) {
   iBuffer enter;
   enter.Append(std::string_view(kEsc + "P&dBD" + kEsc + "\\"));
   ASSERT_TRUE(link.Port().Write(enter));
-  for (int i = 0; i < 100 && !printer->InPassThrough(); ++i) platform::Clock::Sleep(10);
+  for (const platform::Deadline d(600000); !printer->InPassThrough() && !d.Passed();)
+    platform::Clock::Sleep(10);
   ASSERT_TRUE(printer->InPassThrough());
 
   iBuffer buffer;

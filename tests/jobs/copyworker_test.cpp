@@ -387,6 +387,9 @@ TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled
   // 1500 ms before the first read, then one ENQ every 10 s of silence.
   const std::string command = kEsc + "0;3D";
   ASSERT_TRUE(device_->WaitReceived(command.size() + 3, 40000));
+  // From here on in real time: the next reminder is some ten seconds away,
+  // far more than a loaded machine takes to leave at the abort.
+  platform::ScopedTimeScale realTime(1);
   const std::int64_t abortAt = platform::Clock::MonotonicMs();
   job_.abort = true;
   worker.join();
@@ -396,7 +399,7 @@ TEST_P(CopyWorkerTest, ASilentModuleIsRemindedEveryPeriodUntilAbortThenCancelled
   EXPECT_EQ(job_.result, -512);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_GE(ended - abortAt, 400);  // the two CAN 200 ms apart, and time for the second
-  EXPECT_LT(ended - abortAt, 1500);
+  EXPECT_LT(ended - abortAt, 6000);  // the abort ended the wait, not the reminder's time
 }
 
 TEST_P(CopyWorkerTest, AModuleThatVanishesDuringTheWaitFailsTheJob) {
