@@ -6,6 +6,7 @@
 #include "app/Takro_main.h"
 #include "app/Textedge.h"
 #include "archive/Archdoingclass.h"
+#include "jobs/Jobrecord.h"
 
 namespace {
 
@@ -20,8 +21,10 @@ void ArchivingEnded(PrinterRDORepType* job) {
     const bool succeeded = job->result == ArchDoingClass::kSucceeded;
     ReportUnattendedResult(succeeded);
     // The run's last line, here as in its log: why it failed, or who
-    // stopped it.
-    if (job->result == ArchDoingClass::kAborted) {
+    // stopped it. Stopped by a signal, it is the program's end line too.
+    if (job->result == ArchDoingClass::kAborted && job->stopCause == StopCause::Signal) {
+      app::NoteEndLine("archiwizacja: " + outcome.reason);
+    } else if (job->result == ArchDoingClass::kAborted) {
       app::NoteLine("archiwizacja: " + outcome.reason);
     } else if (!succeeded) {
       app::NoteLine("archiwizacja nieudana: " + outcome.reason);

@@ -126,6 +126,18 @@ void OnSignal(int signo) {
 // signal closes at once.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// An unattended run's end line when a signal ended it and no archiving run
+// said so, in the words of the archiving run's own end line.
+QString SignalEndLine(int signo) {
+  const char* name = signo == SIGINT    ? "SIGINT"
+                     : signo == SIGTERM ? "SIGTERM"
+                     : signo == SIGHUP  ? "SIGHUP"
+                                        : nullptr;
+  return QStringLiteral("Przerwano dzia\u0142anie sygna\u0142em ") +
+         (name != nullptr ? QString::fromLatin1(name) : QString::number(signo)) +
+         QStringLiteral(".");
+}
+
 class SignalWatch {
  public:
   SignalWatch() {
@@ -165,13 +177,18 @@ class SignalWatch {
     const ssize_t n = ::read(g_signalPipe[0], buf, sizeof buf);
     if (n <= 0 || TakroForm == nullptr) return;
     signals_ += static_cast<int>(n);
-    TakroForm->AbortRun(g_signal != 0 ? static_cast<int>(g_signal) : buf[0]);
+    const int signo = g_signal != 0 ? static_cast<int>(g_signal) : buf[0];
+    // From here on stderr takes the end line only (before the stop request:
+    // a run that ends on it says so as its end line).
+    if (UnattendedMode) app::StopNotes();
+    TakroForm->AbortRun(signo);
+    // An archiving run that is going ends with the line that says who
+    // stopped it; otherwise that is said now.
+    if (UnattendedMode && !TakroForm->Job().busy) app::NoteEndLine(SignalEndLine(signo));
     if (signals_ > 1) {
       TakroForm->close();
       return;
     }
-    if (UnattendedMode)
-      app::NoteLine(QStringLiteral("przerwano sygna\u0142em, ko\u0144czenie pracy"));
     started_ = platform::Clock::MonotonicMs();
     poll_.setInterval(100);
     QObject::connect(&poll_, &QTimer::timeout, [this] {
@@ -394,5 +411,8 @@ int RunProgram(int argc, char** argv) {
   DestroyProgramWindows();
   platform::SetPrompt(nullptr);
   platform::SetEventPump(nullptr);
+  // Ended by a signal with no end line said yet (it came while the windows
+  // were built, or the run it stopped ended otherwise or not at all).
+  if (UnattendedMode && g_signal != 0) app::NoteEndLine(SignalEndLine(g_signal));
   return ExitStatus(loopStatus);
 }

@@ -1,6 +1,7 @@
 #include "app/Textedge.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "device/Polish.h"
 
@@ -21,7 +22,15 @@ std::u16string U16(const QString& text) {
                         static_cast<std::size_t>(text.size()));
 }
 
-void NoteLine(const QString& text) {
+namespace {
+
+// Notes come from the user-interface thread and from the workers: whether a
+// line may still be written and its writing are one step.
+std::mutex g_notes;
+bool g_notesStopped = false;
+bool g_endLineWritten = false;
+
+void WriteNote(const QString& text) {
   QString t = text;
   t.replace(QChar('\r'), QChar(' '));
   t.replace(QChar('\n'), QChar(' '));
@@ -32,8 +41,30 @@ void NoteLine(const QString& text) {
   std::fflush(stderr);
 }
 
+}  // namespace
+
+void NoteLine(const QString& text) {
+  const std::lock_guard<std::mutex> lock(g_notes);
+  if (!g_notesStopped) WriteNote(text);
+}
+
 void NoteLine(const std::string& cp1250) { NoteLine(Qs(cp1250)); }
 
 void NoteLine(const char* cp1250) { NoteLine(Qs(cp1250)); }
+
+void StopNotes() {
+  const std::lock_guard<std::mutex> lock(g_notes);
+  g_notesStopped = true;
+}
+
+void NoteEndLine(const QString& text) {
+  const std::lock_guard<std::mutex> lock(g_notes);
+  g_notesStopped = true;
+  if (g_endLineWritten) return;
+  g_endLineWritten = true;
+  WriteNote(text);
+}
+
+void NoteEndLine(const std::string& cp1250) { NoteEndLine(Qs(cp1250)); }
 
 }  // namespace app

@@ -23,4 +23,15 @@ void NoteLine(const QString& text);
 void NoteLine(const std::string& cp1250);
 void NoteLine(const char* cp1250);
 
+// Once an unattended run has been asked to stop (a signal), stderr takes one
+// more line only: the end line, saying who stopped the work. What the work
+// cut short would still say (a search that found nothing because it was
+// stopped, a read that got no answer, the watchdog seeing the run end) is
+// not true of the device. From StopNotes() on, NoteLine writes nothing.
+void StopNotes();
+// The end line: written once, also after StopNotes(), which it implies; a
+// later end line is not written.
+void NoteEndLine(const QString& text);
+void NoteEndLine(const std::string& cp1250);
+
 }  // namespace app

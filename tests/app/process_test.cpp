@@ -976,6 +976,97 @@ TEST(Process, SighupEndsTheRunInOrder) {
   }
 }
 
+// When the stop signal comes.
+enum class StopMoment {
+  // The search for the device: the module holds its answer to the search's
+  // status probe.
+  Search,
+  // The archiving run's status read: the module holds its reply to the run's
+  // second status request, the one after the run has asked who it is (the
+  // search never asks that).
+  StatusRead,
+};
+struct StopCase {
+  int signo;
+  const char* name;
+  StopMoment moment;
+};
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name << (c.moment == StopMoment::Search ? " during the search" : " during the status read");
+}
+
+class StopSignal : public ::testing::TestWithParam<StopCase> {};
+
+// A stop signal while the program searches for the device or while the
+// archiving run reads the module's status: the program ends with the
+// signal's status, and after the signal stderr holds one line only, the end
+// line naming the signal; no search result, no device error, no watchdog
+// line. Before any run the program says it in its own words and no run log
+// is made; a run that was going says it as its end line, and its log ends
+// with the same.
+TEST_P(StopSignal, LeavesOnlyTheEndLine) {
+  const StopCase& c = GetParam();
+  const bool running = c.moment == StopMoment::StatusRead;
+  sim::TempWorkDir home;
+  fixtures::JournalOptions o;
+  o.days = 3;
+  auto module =
+      std::make_shared<sim::JournalModel>(fixtures::ToJournalConfig(fixtures::GenerateJournal(o)));
+  const std::vector<std::string> held =
+      running ? std::vector<std::string>{"\x1b" "Y", "\x1b" "S"} : std::vector<std::string>{"\x1b" "S"};
+  auto holding = std::make_shared<sim::GoesQuietModel>(module, held);
+  holding->Arm();
+  sim::PtyDevice device(holding, 5);
+  const std::filesystem::path archive = home.Path() / "archiwum";
+  std::filesystem::create_directories(archive);
+  Program p({"COM5", archive.string(), "1"}, home.Path().string());
+  const std::int64_t until = platform::Clock::MonotonicMs() + 240000;
+  while (!holding->Quiet() && platform::Clock::MonotonicMs() < until) platform::Clock::Sleep(5);
+  ASSERT_TRUE(holding->Quiet()) << p.Report();
+  // What the program said before the signal: the search's result and the
+  // run's start when the run is going, nothing while it searches.
+  if (running) {
+    ASSERT_TRUE(p.WaitForText("odczyt: archiwizacja: odczyt z portu com5", 60000)) << p.Report();
+  }
+  const std::size_t before = p.OwnLines().size();
+  EXPECT_EQ(before, running ? 2u : 0u) << p.Report();
+  p.Signal(c.signo);
+  EXPECT_EQ(p.WaitExit(120000), 128 + c.signo) << p.Report();
+
+  const std::string stopped =
+      std::string("Przerwano dzia\xC5\x82" "anie sygna\xC5\x82" "em ") + c.name + ".";
+  const auto lines = p.OwnLines();
+  ASSERT_EQ(lines.size(), before + 1) << p.Report();
+  // (A run's end line may add how long the module has been silent.)
+  EXPECT_EQ(lines.back().rfind((running ? "odczyt: archiwizacja: " : "odczyt: ") + stopped, 0), 0u)
+      << p.Report();
+  const std::filesystem::path logFile = archive / "log" / "log.txt";
+  if (!running) {
+    EXPECT_FALSE(std::filesystem::exists(logFile));
+    return;
+  }
+  const std::string log = FileBytes(logFile);
+  ASSERT_GT(log.size(), 2u);
+  const std::size_t at = log.rfind("\r\n", log.size() - 3);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(
+      log.find(std::string("> Przerwano dzia\xB3" "anie sygna\xB3" "em ") + c.name + ".", at + 2),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Nie mo\xBFna"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, StopSignal,
+    ::testing::Values(StopCase{SIGTERM, "SIGTERM", StopMoment::Search},
+                      StopCase{SIGHUP, "SIGHUP", StopMoment::Search},
+                      StopCase{SIGTERM, "SIGTERM", StopMoment::StatusRead},
+                      StopCase{SIGHUP, "SIGHUP", StopMoment::StatusRead}),
+    [](const auto& info) {
+      return std::string(info.param.name) +
+             (info.param.moment == StopMoment::Search ? "DuringTheSearch" : "DuringTheStatusRead");
+    });
+
 // A module that stops answering after three files without hanging up: the
 // run ends at its time limit (1 minute on the program's clock), and the end
 // line in the log and on stderr says so and that the module has stopped
