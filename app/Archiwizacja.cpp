@@ -248,10 +248,11 @@ void TArchiwizacjaForm::FormClose() {
 
 std::string TArchiwizacjaForm::AskFolder(const char* dialogName, const char* filter,
                                          const std::string& start) {
-  // A folder never given, or given relative to nothing in particular: the
-  // user's files folder, not wherever the program was started.
-  const QString folder =
-      !start.empty() && QDir::isAbsolutePath(Qu(start)) ? Qu(start) : app::UserFilesFolder();
+  // A folder never given, given relative to nothing in particular, or not
+  // made yet (the dialog would fall back to wherever the program was
+  // started): the user's files folder.
+  const bool usable = !start.empty() && QDir::isAbsolutePath(Qu(start)) && QDir(Qu(start)).exists();
+  const QString folder = usable ? Qu(start) : app::UserFilesFolder();
   QFileDialog dialog(this, app::Qs(kDialogTitle), folder, QString::fromLatin1(filter));
   dialog.setObjectName(dialogName);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
