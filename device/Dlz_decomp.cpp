@@ -12,6 +12,17 @@
 namespace dlz {
 namespace {
 
+// The copy of a token: its k bytes (1 to 3) before the one that ends it.
+struct TokenCopy {
+  std::size_t length;
+  std::size_t distance;
+};
+TokenCopy CopyOf(const unsigned* t, unsigned k) {
+  if (k == 1) return {(t[0] & 1u) + 2, t[0] >> 1};
+  if (k == 2) return {(t[0] & 7u) + 2, (t[1] << 4) | (t[0] >> 3)};
+  return {((t[0] | ((t[1] & 1u) << 7)) + 2) & 0xFFu, ((t[2] & 0x1Fu) << 6) | (t[1] >> 1)};
+}
+
 // The most one token can write: a copy of 255 bytes and its literal. The
 // fast copy below may write up to 15 bytes past the copy's end, which the
 // next token overwrites.
@@ -95,19 +106,8 @@ class Decoder {
         }
         t[k++] = c;
       }
-      std::size_t length;
-      std::size_t distance;
-      if (k == 1) {
-        length = (t[0] & 1) + 2;
-        distance = t[0] >> 1;
-      } else if (k == 2) {
-        length = (t[0] & 7) + 2;
-        distance = (t[1] << 4) | (t[0] >> 3);
-      } else {
-        length = ((t[0] | ((t[1] & 1) << 7)) + 2) & 0xFF;
-        distance = ((t[2] & 0x1F) << 6) | (t[1] >> 1);
-      }
-      Copy(length, distance + 1);
+      const TokenCopy copy = CopyOf(t, k);
+      Copy(copy.length, copy.distance + 1);
       o_[pos_++] = map_(last & 0x7F);
     }
   }
@@ -205,20 +205,14 @@ bool EveryBitCounts(std::string_view stream) {
     // A fifth byte: the decoder passes the rest through undecoded.
     if (k == 4) return false;
     std::size_t length = 0;
-    std::size_t distance = 0;
-    if (k == 1) {
-      length = (t[0] & 1) + 2;
-      distance = t[0] >> 1;
-    } else if (k == 2) {
-      length = (t[0] & 7) + 2;
-      distance = (t[1] << 4) | (t[0] >> 3);
-    } else if (k == 3) {
-      if ((t[2] & 0x60) != 0) return false;
-      length = ((t[0] | ((t[1] & 1) << 7)) + 2) & 0xFF;
-      distance = ((t[2] & 0x1F) << 6) | (t[1] >> 1);
-      if (length == 0) return false;
+    if (k > 0) {
+      const TokenCopy copy = CopyOf(t, k);
+      // Bits 5 and 6 of a four-byte token's third byte, and the distance of
+      // a copy of nothing, are read by nobody.
+      if (k == 3 && ((t[2] & 0x60) != 0 || copy.length == 0)) return false;
+      if (copy.distance + 1 > written) return false;
+      length = copy.length;
     }
-    if (length > 0 && distance + 1 > written) return false;
     written += length + 1;
     k = 0;
   }
