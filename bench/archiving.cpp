@@ -10,8 +10,8 @@
 // the module. Reported: its time and the bytes the module sent.
 //
 // And repeated runs into one folder over a line that flips a bit of what the
-// module sends (one flip per 5,000 bytes on average), without the line's
-// pace: how many runs it takes until a run completes the archive.
+// module sends (one flip per 5,000 or 2,000 bytes on average), without the
+// line's pace: how many runs it takes until a run completes the archive.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -265,6 +265,7 @@ void BM_RepeatedRunsOnANoisyLine(benchmark::State& state) {
 BENCHMARK(BM_RepeatedRunsOnANoisyLine)
     ->ArgNames({"days", "flip_every"})
     ->Args({60, 5000})
+    ->Args({60, 2000})
     ->Iterations(3)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
