@@ -93,8 +93,8 @@ struct ArchRunRequest {
   // Called on the run's thread when the run has ended, before its last line.
   std::function<void()> onFinished;
   // Off only to measure what the confirmation of blocks costs: every block
-  // that passes its checks is then taken from one read, and the listing
-  // from one read.
+  // that passes its checks is then taken from one read, and the status and
+  // the listing from one read.
   bool confirm = true;
 };
 
