@@ -259,6 +259,9 @@ TEST_F(DeviceSearchTest, NoModuleBehindThePrinterTakesItOutOfPassThrough) {
   EXPECT_LE(w->DeviceKindFound(), 0);
   EXPECT_EQ(w->LayoutMode(), 1);
   EXPECT_EQ(Texts(), std::vector<std::string>{kNoDevice});
+  // The printer takes the byte that ends its pass-through on its own thread.
+  for (int i = 0; i < 1000 && printer->InPassThrough(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(printer->InPassThrough());
   EXPECT_FALSE(w->Job().viaPrinter);
 }
