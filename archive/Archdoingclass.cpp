@@ -286,9 +286,8 @@ class ListingVotes {
 
 // The day's signature of a block as the signature window computes it from
 // an archive file: none for a block that does not decode whole or whose text
-// holds no form feed.
-journal::DaySignature SignatureOf(std::string_view block) {
-  std::string text;
+// holds no form feed. The decoded text is left in `text`.
+journal::DaySignature SignatureOf(std::string_view block, std::string& text) {
   if (dlz::Decode(block, text) != dlz::kOk || text.find('\x0C') == std::string::npos) return {};
   return journal::SignDay(text);
 }
@@ -933,9 +932,8 @@ bool ArchDoingClass::Save(const std::string& name, const std::string& path,
 bool ArchDoingClass::SettledOnDisk(std::string_view block, const DirInterpreterClass& entry) {
   if (!dlz::EveryBitCounts(block)) return false;
   std::string text;
-  if (dlz::Decode(block, text) != dlz::kOk || text.find('\x0C') == std::string::npos) return false;
-  const journal::DaySignature day = journal::SignDay(text);
-  if (!VerifiedDayOf(day, entry) || !day.Matches()) return false;
+  const journal::DaySignature day = SignatureOf(block, text);
+  if (!VerifiedDayOf(day, entry)) return false;
   const std::string trailer = std::string(kSignatureLineStart) + day.printed + kSignatureLineEnd;
   return day.cut != std::string::npos && text.size() - day.cut == trailer.size() &&
          text.compare(day.cut, std::string::npos, trailer) == 0;
@@ -1020,7 +1018,7 @@ ArchDoingClass::FileState ArchDoingClass::ArchiveOne(KolvarCopyClass& link,
   std::string line;
   if (onDisk != nullptr) {
     line = shown + kUnconfirmedOnDisk + std::to_string(attempts) + kUnconfirmedOnDiskTail;
-  } else if (sound > 0 || !confirm) {
+  } else if (sound > 0) {
     line = shown + kNotConfirmed + std::to_string(attempts) + kNotConfirmedTail;
   } else if (unsoundCode != 0 || tooLarge) {
     line = shown + (tooLarge ? std::string(kTooLargeBlock)
@@ -1041,7 +1039,8 @@ void ArchDoingClass::NoteWhatTheModuleHolds(const std::string& shown, std::strin
   journal::DaySignature day;
   {
     const CpuTime cpu(confirmCpu_);
-    day = SignatureOf(block);
+    std::string text;
+    day = SignatureOf(block, text);
   }
   if (!day.Signed()) return;
   std::string note;

@@ -18,8 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
+#include <memory>
 #include <string>
 
 #include "archive/Archdoingclass.h"
@@ -37,6 +37,47 @@ std::string ReadAll(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string NameOf(const sim::JournalConfig& config, const sim::JournalFile& f) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, config.uniqueNumber.c_str(),
+                f.date.c_str());
+  return name;
+}
+
+// Every archive file there is the module's byte for byte; with `all`, every
+// file of the module is there.
+bool HoldsTheModulesFiles(const std::filesystem::path& archive, const sim::JournalConfig& config,
+                          const sim::JournalModel& module, bool all) {
+  for (const auto& f : config.files) {
+    const auto path = archive / NameOf(config, f);
+    if (!all && !std::filesystem::exists(path)) continue;
+    if (ReadAll(path) != module.BlockReply(f.number)) return false;
+  }
+  return true;
+}
+
+// What the module sent for the requests it took: block replies and the
+// rest (status and Directory), and how many block reads there were.
+struct Sent {
+  std::int64_t blocks = 0;
+  std::int64_t other = 0;
+  std::int64_t reads = 0;
+};
+Sent SentBy(const sim::JournalModel& module, const sim::JournalModel& reference) {
+  Sent sent;
+  for (const std::string& r : module.Requests()) {
+    if (r.rfind("block ", 0) == 0) {
+      ++sent.reads;
+      sent.blocks += static_cast<std::int64_t>(reference.BlockReply(std::stoi(r.substr(6))).size());
+    } else if (r == "status") {
+      sent.other += static_cast<std::int64_t>(reference.StatusReply().size());
+    } else if (r == "directory") {
+      sent.other += static_cast<std::int64_t>(reference.DirectoryReply().size());
+    }
+  }
+  return sent;
 }
 
 void BM_ArchiveYearAtLineRate(benchmark::State& state) {
@@ -83,28 +124,17 @@ void BM_ArchiveYearAtLineRate(benchmark::State& state) {
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     fileSeconds += std::chrono::duration<double>(lastFile - loopStart).count();
     confirmCpu += run.ConfirmationCpuSeconds();
-    for (const std::string& r : module->Requests()) {
-      if (r.rfind("block ", 0) == 0) {
-        ++reads;
-        sent += static_cast<std::int64_t>(reference.BlockReply(std::stoi(r.substr(6))).size());
-      } else if (r == "status") {
-        listings += static_cast<std::int64_t>(reference.StatusReply().size());
-      } else if (r == "directory") {
-        listings += static_cast<std::int64_t>(reference.DirectoryReply().size());
-      }
-    }
+    const Sent bytes = SentBy(*module, reference);
+    sent += bytes.blocks;
+    listings += bytes.other;
+    reads += bytes.reads;
     if (result != ArchDoingClass::kSucceeded) {
       state.SkipWithError(("the run failed: " + run.FailureReason()).c_str());
       return;
     }
-    for (const auto& f : config.files) {
-      char name[64];
-      std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, config.uniqueNumber.c_str(),
-                    f.date.c_str());
-      if (ReadAll(archive / name) != module->BlockReply(f.number)) {
-        state.SkipWithError("an archived file differs from the module's block");
-        return;
-      }
+    if (!HoldsTheModulesFiles(archive, config, *module, true)) {
+      state.SkipWithError("an archived file differs from the module's block");
+      return;
     }
   }
   const double lineBytesPerSecond = kBaud / 10.0;
@@ -146,12 +176,6 @@ void BM_NightlyRun(benchmark::State& state) {
   sim::JournalConfig config = fixtures::ToJournalConfig(fixtures::GenerateJournal(options));
   config.afterFGraceMs = 0;
   sim::JournalModel reference(config);
-  const auto nameOf = [&](const sim::JournalFile& f) {
-    char name[64];
-    std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, config.uniqueNumber.c_str(),
-                  f.date.c_str());
-    return std::string(name);
-  };
   double seconds = 0;
   std::int64_t sent = 0;
   std::int64_t reads = 0;
@@ -160,9 +184,10 @@ void BM_NightlyRun(benchmark::State& state) {
     sim::TempWorkDir work;
     const auto archive = work.Path() / "archiwum";
     std::filesystem::create_directories(archive);
-    for (std::size_t i = 0; i + 1 < config.files.size(); ++i)
-      std::ofstream(archive / nameOf(config.files[i]), std::ios::binary)
-          << reference.BlockReply(config.files[i].number);
+    for (std::size_t i = 0; i + 1 < config.files.size(); ++i) {
+      const sim::JournalFile& f = config.files[i];
+      std::ofstream(archive / NameOf(config, f), std::ios::binary) << reference.BlockReply(f.number);
+    }
     auto module = std::make_shared<sim::JournalModel>(config);
     sim::PtyDevice device(module, 9);
     device.SetLineRate(kBaud);
@@ -174,25 +199,16 @@ void BM_NightlyRun(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const auto result = run.Run(request, [](const std::string&) {});
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (const std::string& r : module->Requests()) {
-      if (r.rfind("block ", 0) == 0) {
-        ++reads;
-        sent += static_cast<std::int64_t>(reference.BlockReply(std::stoi(r.substr(6))).size());
-      } else if (r == "status") {
-        sent += static_cast<std::int64_t>(reference.StatusReply().size());
-      } else if (r == "directory") {
-        sent += static_cast<std::int64_t>(reference.DirectoryReply().size());
-      }
-    }
+    const Sent bytes = SentBy(*module, reference);
+    sent += bytes.blocks + bytes.other;
+    reads += bytes.reads;
     if (result != ArchDoingClass::kSucceeded) {
       state.SkipWithError(("the run failed: " + run.FailureReason()).c_str());
       return;
     }
-    for (const auto& f : config.files) {
-      if (ReadAll(archive / nameOf(f)) != module->BlockReply(f.number)) {
-        state.SkipWithError("an archived file differs from the module's block");
-        return;
-      }
+    if (!HoldsTheModulesFiles(archive, config, *module, true)) {
+      state.SkipWithError("an archived file differs from the module's block");
+      return;
     }
   }
   const double runs = static_cast<double>(state.iterations());
@@ -238,15 +254,9 @@ void BM_RepeatedRunsOnANoisyLine(benchmark::State& state) {
       ArchDoingClass doing;
       complete = doing.Run(request, [](const std::string&) {}) == ArchDoingClass::kSucceeded;
     }
-    for (const auto& f : config.files) {
-      char name[64];
-      std::snprintf(name, sizeof name, "Z%04d.%s_%s.ej", f.number, config.uniqueNumber.c_str(),
-                    f.date.c_str());
-      const auto path = archive / name;
-      if (std::filesystem::exists(path) && ReadAll(path) != module->BlockReply(f.number)) {
-        state.SkipWithError("an archived file differs from the module's block");
-        return;
-      }
+    if (!HoldsTheModulesFiles(archive, config, *module, false)) {
+      state.SkipWithError("an archived file differs from the module's block");
+      return;
     }
     if (!complete) {
       state.SkipWithError("no run completed the archive in 40 runs");

@@ -27,6 +27,7 @@
 #include "platform/Clock.h"
 #include "tests/fixtures/JournalFixture.h"
 #include "platform/WorkDir.h"
+#include "tests/archive/Simulatedrun.h"
 #include "tests/fixtures/Signedday.h"
 #include "tests/sim/DlzEncoder.h"
 #include "tests/sim/DlzRingDecoder.h"
@@ -107,27 +108,6 @@ sim::JournalFile HandWrittenFile(int number, bool changed, std::string* printed 
   return f;
 }
 
-// Answers the Directory request with the listings given, one a request in
-// turn (the last again after that), and everything else through the module.
-class ListingsModel : public sim::DeviceModel {
- public:
-  ListingsModel(std::shared_ptr<sim::DeviceModel> inner, std::vector<std::string> listings)
-      : inner_(std::move(inner)), listings_(std::move(listings)) {}
-  void OnReceive(std::string_view bytes, sim::Line& line) override {
-    if (bytes.find("\x1b" "D\r") != std::string_view::npos) {
-      line.Write(listings_[std::min(next_++, listings_.size() - 1)]);
-      return;
-    }
-    inner_->OnReceive(bytes, line);
-  }
-  void OnIdle(sim::Line& line) override { inner_->OnIdle(line); }
-
- private:
-  std::shared_ptr<sim::DeviceModel> inner_;
-  std::vector<std::string> listings_;
-  std::size_t next_ = 0;
-};
-
 class ArchivingRun : public ::testing::Test {
  protected:
   // Starts the module (behind a printer when viaPrinter) with the journal.
@@ -155,11 +135,7 @@ class ArchivingRun : public ::testing::Test {
     return result;
   }
 
-  int BlockRequests(int number) const {
-    int n = 0;
-    for (const auto& r : module_->Requests()) n += r == "block " + std::to_string(number);
-    return n;
-  }
+  int BlockRequests(int number) const { return archivetest::BlockRequests(*module_, number); }
   int AllBlockRequests() const {
     int n = 0;
     for (const auto& r : module_->Requests()) n += r.rfind("block ", 0) == 0;
@@ -615,19 +591,6 @@ TEST_F(ArchivingRun, WrongFilesUnderTheModulesNamesAreReplaced) {
   }
 }
 
-// The module answers the first request for file `number` with `answer`,
-// and every later one as it holds the file.
-void AnswerFirstRequestWith(sim::JournalConfig& config, int number, std::string answer) {
-  auto asked = std::make_shared<int>(0);
-  config.jobAnswer = [asked, number, answer = std::move(answer)](
-                         const sim::JobCommand& c) -> std::optional<std::string> {
-    if (c.letter == 'F' && c.fields.size() == 1 && c.fields[0] == std::to_string(number) &&
-        (*asked)++ == 0)
-      return answer;
-    return std::nullopt;
-  };
-}
-
 // A block whose literal changed on the line so that it still decodes passes
 // every block check; no second read brings it again, so the run keeps only
 // the module's day (two reads alike), and no line calls the first read
@@ -638,7 +601,7 @@ TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
   ASSERT_FALSE(flipped.empty());
   ArchControlClass checker;
   ASSERT_EQ(checker.CheckBlock(flipped), ArchControlClass::kSound);
-  AnswerFirstRequestWith(config, 1, flipped);
+  archivetest::AnswerFirstRequestWith(config, 1, flipped);
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
   EXPECT_EQ(BlockRequests(1), 3);
@@ -654,7 +617,7 @@ TEST_F(ArchivingRun, AChangedLiteralThatDecodesIsCaughtByTheSignature) {
 TEST_F(ArchivingRun, AnotherSoundDayAnsweredForAFileIsNotTakenForIt) {
   auto config = SoundJournal(3);
   const std::string other = sim::JournalModel(config).BlockReply(2);
-  AnswerFirstRequestWith(config, 1, other);
+  archivetest::AnswerFirstRequestWith(config, 1, other);
   Start(config);
   ASSERT_EQ(RunOnce(), ArchDoingClass::kSucceeded) << reason_;
   EXPECT_EQ(BlockRequests(1), 3);
@@ -735,7 +698,7 @@ TEST_F(ArchivingRun, TheDirectoryIsTakenOnlyWhenTwoReadsAgree) {
     device_.reset();
     config_ = config;
     module_ = std::make_shared<sim::JournalModel>(config_);
-    device_ = std::make_unique<sim::PtyDevice>(std::make_shared<ListingsModel>(module_, c.listings),
+    device_ = std::make_unique<sim::PtyDevice>(std::make_shared<archivetest::ScriptedReplies>(module_, "\x1b" "D\r", c.listings),
                                                kCom);
     const auto result = RunOnce();
     if (c.agrees) {

@@ -149,11 +149,7 @@ class Confirmation : public ::testing::Test {
     const sim::JournalFile& f = config_.files[static_cast<std::size_t>(i)];
     return archive_ / archivetest::ArchiveFileName(f.number, config_.uniqueNumber, f.date);
   }
-  int BlockRequests(int number) const {
-    int n = 0;
-    for (const auto& r : module_->Requests()) n += r == "block " + std::to_string(number);
-    return n;
-  }
+  int BlockRequests(int number) const { return archivetest::BlockRequests(*module_, number); }
   void ExpectComplete() const {
     const archivetest::ArchiveAudit audit = archivetest::Audit(archive_, config_, *module_);
     EXPECT_EQ(audit.equal, static_cast<int>(config_.files.size()));
@@ -194,15 +190,7 @@ TEST_F(Confirmation, SingleFlipsThatKeepTheSignatureTrueNeverStay) {
               archive_ / archivetest::ArchiveFileName(f.number, config.uniqueNumber, f.date),
               f.number == file.number ? flipped : sim::JournalModel(config).BlockReply(f.number));
       } else {
-        auto answered = std::make_shared<bool>(false);
-        const std::string request = std::to_string(file.number);
-        config.jobAnswer = [answered, request, flipped](const sim::JobCommand& c)
-            -> std::optional<std::string> {
-          if (c.letter != 'F' || c.fields.size() != 1 || c.fields[0] != request || *answered)
-            return std::nullopt;
-          *answered = true;
-          return flipped;
-        };
+        archivetest::AnswerFirstRequestWith(config, file.number, flipped);
       }
       Start(config);
       const archivetest::RunEnd end = Run();
@@ -315,34 +303,17 @@ TEST_F(Confirmation, AnEntryNoTwoReadsAgreeOnIsLeftAndNamed) {
   const std::size_t at = listing.find(entry);
   ASSERT_NE(at, std::string::npos);
   // Each read changes another digit of the entry's second number column.
-  class Changing : public sim::DeviceModel {
-   public:
-    Changing(std::shared_ptr<sim::JournalModel> inner, std::string listing, std::size_t at,
-             std::size_t length)
-        : inner_(std::move(inner)), listing_(std::move(listing)), at_(at), length_(length) {}
-    void OnReceive(std::string_view bytes, sim::Line& line) override {
-      if (bytes.find("\x1b" "D\r") != std::string_view::npos) {
-        std::string l = listing_;
-        const std::size_t digit = l.find_last_of("0123456789", at_ + length_ - 3);
-        l[digit] = static_cast<char>('0' + (l[digit] - '0' + 1 + reads_++) % 10);
-        line.Write(l);
-        return;
-      }
-      inner_->OnReceive(bytes, line);
-    }
-    void OnIdle(sim::Line& line) override { inner_->OnIdle(line); }
-
-   private:
-    std::shared_ptr<sim::JournalModel> inner_;
-    std::string listing_;
-    std::size_t at_;
-    std::size_t length_;
-    int reads_ = 0;
-  };
+  std::vector<std::string> listings;
+  for (int read = 0; read < ArchDoingClass::kListingReads; ++read) {
+    std::string l = listing;
+    const std::size_t digit = l.find_last_of("0123456789", at + entry.size() - 3);
+    l[digit] = static_cast<char>('0' + (l[digit] - '0' + 1 + read) % 10);
+    listings.push_back(l);
+  }
   config_ = config;
   module_ = std::make_shared<sim::JournalModel>(config);
   device_ = std::make_unique<sim::PtyDevice>(
-      std::make_shared<Changing>(module_, listing, at, entry.size()), kCom);
+      std::make_shared<archivetest::ScriptedReplies>(module_, "\x1b" "D\r", listings), kCom);
   const archivetest::RunEnd end = Run();
   EXPECT_EQ(end.result, ArchDoingClass::kDeviceFailed);
   EXPECT_NE(end.Log().find("Z0002: nie potwierdzono wiersza katalogu"), std::string::npos)
@@ -371,32 +342,16 @@ TEST_F(Confirmation, AStatusReplyWithOneFlippedBitDoesNotStopTheRun) {
     SCOPED_TRACE(c.name);
     const std::size_t at = status.find(c.what);
     ASSERT_NE(at, std::string::npos);
-    class FirstStatusFlipped : public sim::DeviceModel {
-     public:
-      FirstStatusFlipped(std::shared_ptr<sim::JournalModel> inner, std::size_t at)
-          : inner_(std::move(inner)), at_(at) {}
-      void OnReceive(std::string_view bytes, sim::Line& line) override {
-        if (!done_ && bytes.find("\x1b" "S") != std::string_view::npos) {
-          done_ = true;
-          std::string reply = inner_->StatusReply();
-          reply[at_] = static_cast<char>(reply[at_] ^ 0x02);
-          line.Write(reply);
-          return;
-        }
-        inner_->OnReceive(bytes, line);
-      }
-      void OnIdle(sim::Line& line) override { inner_->OnIdle(line); }
-
-     private:
-      std::shared_ptr<sim::JournalModel> inner_;
-      std::size_t at_;
-      bool done_ = false;
-    };
     fs::remove_all(archive_);
     config_ = config;
     module_ = std::make_shared<sim::JournalModel>(config);
     device_.reset();
-    device_ = std::make_unique<sim::PtyDevice>(std::make_shared<FirstStatusFlipped>(module_, at), kCom);
+    std::string flipped = status;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x02);
+    device_ = std::make_unique<sim::PtyDevice>(
+        std::make_shared<archivetest::ScriptedReplies>(module_, "\x1b" "S",
+                                                       std::vector<std::string>{flipped, status}),
+        kCom);
     const archivetest::RunEnd end = Run();
     EXPECT_EQ(end.result, ArchDoingClass::kSucceeded) << end.reason << "\n" << end.Log();
     ExpectComplete();
